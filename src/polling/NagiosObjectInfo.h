@@ -1,0 +1,24 @@
+// One host or service as read from a status page, or announced as recovered.
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+struct NagiosObjectInfo
+{
+    int objectType = 0;  // 0 host, 1 service
+    int objectState = 0; // 0 in a problem state, 1 back to normal
+    QString objectName;  // host name, or "service:host" for a service
+    QString objectLink;  // absolute address of the object's Nagios page
+    QString objectStatus; // HOSTDOWN, CRITICAL, ... without the class prefix
+
+    bool operator==(const NagiosObjectInfo &other) const
+    {
+        return objectName == other.objectName && objectType == other.objectType
+            && objectState == other.objectState;
+    }
+    bool operator!=(const NagiosObjectInfo &other) const { return !(*this == other); }
+};
+
+Q_DECLARE_METATYPE(NagiosObjectInfo)

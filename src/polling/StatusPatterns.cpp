@@ -1,0 +1,72 @@
+#include "StatusPatterns.h"
+
+#include "ServerConfig.h"
+
+const char *const hostsRegExpTemplate =
+    "^\\s*<td .*\\s?class=['\"](status_list)['\"]\\s?.*><a href=['\"](\\S+)['\"].*>(.+)</a>";
+const char *const srvcsRegExpTemplate =
+    "^\\s*<TD .*\\s?class=['\"](status_list)['\"]\\s?.*><a href=['\"](\\S+)['\"].*>(.+)</a>";
+
+namespace {
+
+void appendAlternative(QString &alternatives, bool wanted, const char *statusClass)
+{
+    if (!wanted)
+        return;
+    if (!alternatives.isEmpty())
+        alternatives += QLatin1Char('|');
+    alternatives += QLatin1String(statusClass);
+}
+
+} // namespace
+
+void buildBasicRegExps(ServerConfig &config)
+{
+    const QString placeholder = QStringLiteral("status_list");
+
+    QString hosts;
+    appendAlternative(hosts, config.UseHostDownStat, "statusHOSTDOWN");
+    appendAlternative(hosts, config.UseHostUnreachStat, "statusHOSTUNREACHABLE");
+    config.UserDefHostsRegExp = QString::fromLatin1(hostsRegExpTemplate).replace(placeholder, hosts);
+    config.HostStatRxPos = 1;
+    config.HostLinkRxPos = 2;
+    config.HostNameRxPos = 3;
+
+    QString services;
+    appendAlternative(services, config.UseSrvCritStat, "statusBGCRITICAL");
+    appendAlternative(services, config.UseSrvWarnStat, "statusBGWARNING");
+    appendAlternative(services, config.UseSrvUnknStat, "statusBGUNKNOWN");
+    config.UserDefSrvcsRegExp = QString::fromLatin1(srvcsRegExpTemplate).replace(placeholder, services);
+    config.SrvStatRxPos = 1;
+    config.SrvLinkRxPos = 2;
+    config.SrvNameRxPos = 3;
+}
+
+namespace StatusPatterns {
+
+QString serverUrlPrefix(const ServerConfig &config)
+{
+    QString url = QLatin1String(config.UseHTTPS ? "https://" : "http://");
+    url += config.ServerAddress;
+    if (config.ServerPort != ServerConfig::defaultPort(config.UseHTTPS))
+        url += QLatin1Char(':') + config.ServerPort;
+    url += config.UserDefNagiosExecDir;
+    return url;
+}
+
+QString hostsRequestPath(const ServerConfig &config)
+{
+    return config.UserDefNagiosExecDir + config.UserDefHostsRequest;
+}
+
+QString servicesRequestPath(const ServerConfig &config)
+{
+    return config.UserDefNagiosExecDir + config.UserDefServicesRequest;
+}
+
+QString objectLink(const ServerConfig &config, const QString &capturedHref)
+{
+    return serverUrlPrefix(config) + capturedHref;
+}
+
+} // namespace StatusPatterns

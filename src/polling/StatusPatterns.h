@@ -1,0 +1,28 @@
+// The expressions that read Nagios status pages, and the addresses built
+// from a profile: request paths, object links, status page links.
+#pragma once
+
+#include <QString>
+
+struct ServerConfig;
+
+extern const char *const hostsRegExpTemplate;
+extern const char *const srvcsRegExpTemplate;
+
+// Basic mode: the two patterns from the five status flags, positions 1, 2, 3.
+void buildBasicRegExps(ServerConfig &config);
+
+namespace StatusPatterns {
+
+// "http://host[:port]" + CGI directory; the port is left out when it is the
+// scheme's own ("80" for HTTP, "443" for HTTPS, compared as text).
+QString serverUrlPrefix(const ServerConfig &config);
+
+// Paths of the two status requests, as sent to the server.
+QString hostsRequestPath(const ServerConfig &config);
+QString servicesRequestPath(const ServerConfig &config);
+
+// Absolute address of an object's page from the href captured on the page.
+QString objectLink(const ServerConfig &config, const QString &capturedHref);
+
+} // namespace StatusPatterns

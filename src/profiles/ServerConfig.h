@@ -1,0 +1,85 @@
+// One Nagios server profile: a plain value record, copied freely.
+// Fields are named after the settings keys they are stored under.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+extern const char *const defaultExecDir;
+extern const char *const defaultHostsRequest;
+extern const char *const defaultServicesRequest;
+extern const char *const defaultHttpPort;
+extern const char *const defaultHttpsPort;
+extern const char *const defaultAutoCloseTime;
+extern const char *const defaultHostsRegExp;
+extern const char *const defaultSrvcsRegExp;
+
+struct ServerConfig
+{
+    QString ProfileName;
+    bool ProfileEnabled = true;
+    QString ServerAddress;
+    QString ServerPort = QString::fromLatin1(defaultHttpPort);
+    int RequestPeriod = 15;
+    bool UseHTTPS = false;
+    bool AutoClose = false;
+    int AutoCloseTime = QString::fromLatin1(defaultAutoCloseTime).toInt();
+    bool UseUserDefExecDir = false;
+    QString UserDefNagiosExecDir = QString::fromLatin1(defaultExecDir);
+    bool UseUserDefHostsRequest = false;
+    QString UserDefHostsRequest = QString::fromLatin1(defaultHostsRequest);
+    bool UseUserDefSrvcsRequest = false;
+    QString UserDefServicesRequest = QString::fromLatin1(defaultServicesRequest);
+    bool UseHTTPAuth = false;
+    QString Login;
+    QString Password;
+    bool AllExceptSpecifedHosts = true;
+    bool OnlyListedHosts = false;
+    QStringList HostsList;
+    bool UseFilterRegExpHosts = false;
+    bool AllExceptSpecifedSrvcs = true;
+    bool OnlyListedSrvcs = false;
+    QStringList ServicesList;
+    bool UseFilterRegExpSrvcs = false;
+    bool UseBasicRegExpConfig = true;
+    bool UseHostDownStat = true;
+    bool UseHostUnreachStat = true;
+    bool UseSrvCritStat = true;
+    bool UseSrvWarnStat = true;
+    bool UseSrvUnknStat = false;
+    bool UseUserDefHostsRegExp = false;
+    QString UserDefHostsRegExp = QString::fromLatin1(defaultHostsRegExp);
+    int HostStatRxPos = 1;
+    int HostLinkRxPos = 2;
+    int HostNameRxPos = 3;
+    bool UseUserDefSrvcsRegExp = false;
+    QString UserDefSrvcsRegExp = QString::fromLatin1(defaultSrvcsRegExp);
+    int SrvStatRxPos = 1;
+    int SrvLinkRxPos = 2;
+    int SrvNameRxPos = 3;
+    bool EnableHostsMonitoring = true;
+    bool ShowHostsMessages = true;
+    bool EnableSrvcsMonitoring = true;
+    bool ShowSrvcsMessages = true;
+    bool PopupsStayOnTop = true;
+    bool UseTrayMessages = false;
+    bool OpenUrlFromTray = true;
+    bool DisableSounds = false;
+    bool FlashesInTray = true;
+    bool DenySSLCert = true;
+    bool ConfigValid = false;
+
+    // The port a profile gets when none is given for its protocol.
+    static QString defaultPort(bool https);
+
+    // "nagios/cgi-bin" -> "/nagios/cgi-bin/", "" -> "/".
+    static QString normalizedExecDir(const QString &path);
+
+    // Replaces the directory, requests and patterns by what the program really
+    // uses, given the Use* flags: defaults where the user gave nothing, slashes
+    // around a user directory, patterns built from the status flags in basic mode.
+    void applyEffectiveValues();
+
+    bool operator==(const ServerConfig &other) const;
+    bool operator!=(const ServerConfig &other) const { return !(*this == other); }
+};

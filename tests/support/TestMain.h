@@ -1,0 +1,30 @@
+// Test entry point: every test process gets a fresh home directory, so the
+// settings store, the application directory and the sounds of a test never
+// touch the user's own.
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QTest>
+
+namespace TestSupport {
+
+// Points HOME and XDG_CONFIG_HOME at a new temporary directory; call before
+// the application object exists. Returns the directory.
+QString isolateHome();
+
+// Path of the settings file the program uses under the isolated home.
+QString settingsFilePath();
+
+} // namespace TestSupport
+
+#define VIGITRAY_TEST_MAIN(TestObject)                                                          \
+    int main(int argc, char *argv[])                                                            \
+    {                                                                                           \
+        TestSupport::isolateHome();                                                             \
+        QApplication app(argc, argv);                                                           \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                \
+        TestObject tc;                                                                          \
+        QTEST_SET_MAIN_SOURCE_PATH                                                              \
+        return QTest::qExec(&tc, argc, argv);                                                   \
+    }
