@@ -3,6 +3,7 @@
 #pragma once
 
 #include "NagiosObjectInfo.h"
+#include "ProblemTracker.h"
 #include "ServerConfig.h"
 
 #include <QList>
@@ -41,6 +42,8 @@ public:
     QList<NagiosObjectInfo> problemHosts() const;
     QList<NagiosObjectInfo> problemServices() const;
 
+    bool isHostListed(const QString &name) const;
+
 public slots:
     void start();
     void stop();
@@ -51,21 +54,47 @@ signals:
     void sendInformation(QString errorDescr, ServerSession::InfoMessageType msgType = InfoMessage);
 
 private slots:
+    void processHttpFinished(QNetworkReply *reply);
+    void processSslErrors(QNetworkReply *reply, const QList<QSslError> &sslErrorsList);
     void processTimer();
     void httpGetInfo();
     void timerStart();
 
 private:
+    enum RequestKind { HostsRequest, ServicesRequest };
+
+    void sendNextRequest();
+    void abortRequests();
+    void handleTransportError(QNetworkReply *reply);
+    void handleAuthenticationError();
+    void processError(const QString &text, bool fatal);
+    void connectionEstablished();
     void setFailed(bool on);
+    void processHostsPage();
+    void processSrvcsPage();
+    QString messagePrefix() const;
 
     QNetworkAccessManager *http = nullptr;
     QTimer pollTimer;
+    // The manager sends one request at a time, like a single connection
+    // would: the reply in flight and the requests of the poll still to send.
+    QNetworkReply *currentReply = nullptr;
+    QList<RequestKind> queuedRequests;
+    int lastRequestId = 0;
+    int hostsRequestId = 0;
+    int srvcsRequestId = 0;
+    int connectingSeconds = 0;
+    bool authErrorReported = false;
+    QString hostsPage;
+    QString srvcsPage;
+    bool connectionOk = true;
     bool failed = false;
     bool running = false;
     bool hostsFirstPass = true;
     bool srvcsFirstPass = true;
+    int httpErrorsCount = 0;
     ServerConfig m_config;
-    QList<NagiosObjectInfo> knownProblems;
+    ProblemTracker knownProblems;
 };
 
 Q_DECLARE_METATYPE(ServerSession::InfoMessageType)

@@ -70,3 +70,19 @@ QString objectLink(const ServerConfig &config, const QString &capturedHref)
 }
 
 } // namespace StatusPatterns
+
+namespace StatusPatterns {
+
+QRegularExpression userPattern(const QString &pattern)
+{
+    return QRegularExpression(pattern,
+                              QRegularExpression::CaseInsensitiveOption
+                                  | QRegularExpression::DotMatchesEverythingOption);
+}
+
+bool foundIn(const QRegularExpression &pattern, const QString &text)
+{
+    return pattern.isValid() && pattern.match(text).hasMatch();
+}
+
+} // namespace StatusPatterns

@@ -2,6 +2,7 @@
 // from a profile: request paths, object links, status page links.
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 
 struct ServerConfig;
@@ -24,5 +25,14 @@ QString servicesRequestPath(const ServerConfig &config);
 
 // Absolute address of an object's page from the href captured on the page.
 QString objectLink(const ServerConfig &config, const QString &capturedHref);
+
+// A pattern as the program applies it to page lines and names: case
+// insensitive, "." matching every character. Profiles store patterns written
+// for Qt 4's engine, whose "." had no exception for line breaks. An invalid
+// pattern stays invalid; callers treat it as matching nothing.
+QRegularExpression userPattern(const QString &pattern);
+
+// True when the pattern compiled and is found somewhere in the text.
+bool foundIn(const QRegularExpression &pattern, const QString &text);
 
 } // namespace StatusPatterns

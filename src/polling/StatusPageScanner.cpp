@@ -1,0 +1,100 @@
+#include "StatusPageScanner.h"
+
+#include "ServerConfig.h"
+#include "StatusPatterns.h"
+
+#include <cctype>
+
+StatusPageScanner::StatusPageScanner(PageKind kind, const QString &pattern, int statusPos,
+                                     int linkPos, int namePos)
+    : m_kind(kind)
+    , m_pattern(StatusPatterns::userPattern(pattern))
+    , m_statusPos(statusPos)
+    , m_linkPos(linkPos)
+    , m_namePos(namePos)
+{
+}
+
+StatusPageScanner StatusPageScanner::forHosts(const ServerConfig &config)
+{
+    return StatusPageScanner(HostsPage, config.UserDefHostsRegExp, config.HostStatRxPos,
+                             config.HostLinkRxPos, config.HostNameRxPos);
+}
+
+StatusPageScanner StatusPageScanner::forServices(const ServerConfig &config)
+{
+    return StatusPageScanner(ServicesPage, config.UserDefSrvcsRegExp, config.SrvStatRxPos,
+                             config.SrvLinkRxPos, config.SrvNameRxPos);
+}
+
+QList<ScannedLine> StatusPageScanner::scan(const QString &page) const
+{
+    QList<ScannedLine> found;
+    if (!isValid())
+        return found;
+    const QStringView text(page);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        if (end > start) {
+            ScannedLine line;
+            if (scanLine(text.mid(start, end - start), line))
+                found.append(std::move(line));
+        }
+        start = end + 1;
+    }
+    return found;
+}
+
+bool StatusPageScanner::scanLine(QStringView line, ScannedLine &out) const
+{
+    const QRegularExpressionMatch match = m_pattern.match(line);
+    if (!match.hasMatch())
+        return false;
+    // captured() gives a null text for a position that names no group.
+    out.link = match.captured(m_linkPos);
+    if (m_kind == ServicesPage) {
+        out.host = hostFromServiceLink(out.link);
+        if (out.host.isNull())
+            return false;
+    }
+    out.name = match.captured(m_namePos);
+    out.status = match.captured(m_statusPos);
+    return true;
+}
+
+QString StatusPageScanner::hostFromServiceLink(const QString &link)
+{
+    // Case-sensitive; "$" in the brackets is a literal dollar sign.
+    static const QRegularExpression hostInLink(QStringLiteral("host=(\\S+)[&$]"));
+    const QRegularExpressionMatch match = hostInLink.match(link);
+    if (!match.hasMatch())
+        return QString();
+    return decodeUrlName(match.captured(1));
+}
+
+QString StatusPageScanner::decodeUrlName(const QString &encoded)
+{
+    if (!encoded.contains(QLatin1Char('%')) && !encoded.contains(QLatin1Char('+')))
+        return encoded;
+    // By hand rather than QUrl::fromPercentEncoding(), which turns a "%" that
+    // starts no escape into garbage; here it stays as it is.
+    const QByteArray bytes = encoded.toUtf8();
+    QByteArray decoded;
+    decoded.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c == '+') {
+            decoded += ' ';
+        } else if (c == '%' && i + 2 < bytes.size() && std::isxdigit(uchar(bytes.at(i + 1)))
+                   && std::isxdigit(uchar(bytes.at(i + 2)))) {
+            decoded += char(QByteArray::fromHex(bytes.mid(i + 1, 2)).at(0));
+            i += 2;
+        } else {
+            decoded += c;
+        }
+    }
+    return QString::fromUtf8(decoded);
+}
