@@ -1,0 +1,302 @@
+// The comparison of each status page with the problems a session knows:
+// what is announced as new, what as recovered, and what the list keeps.
+#include "ProblemTracker.h"
+#include "ServerConfig.h"
+#include "TestMain.h"
+
+namespace {
+
+// "web01 HOSTDOWN" -> a hosts page line; "HTTP@web01 CRITICAL" -> a services line.
+QList<ScannedLine> linesOf(const QStringList &objects, bool services)
+{
+    QList<ScannedLine> lines;
+    for (const QString &object : objects) {
+        const qsizetype blank = object.lastIndexOf(QLatin1Char(' '));
+        ScannedLine line;
+        QString name = object.left(blank);
+        const QString status = object.mid(blank + 1);
+        if (services) {
+            line.host = name.section(QLatin1Char('@'), 1);
+            name = name.section(QLatin1Char('@'), 0, 0);
+            line.status = QStringLiteral("statusBG") + status;
+            line.link = QStringLiteral("extinfo.cgi?type=2&host=%1&service=%2").arg(line.host, name);
+        } else {
+            line.status = QStringLiteral("status") + status;
+            line.link = QStringLiteral("extinfo.cgi?type=1&host=") + name;
+        }
+        line.name = name;
+        lines.append(line);
+    }
+    return lines;
+}
+
+// "0 web01 HOSTDOWN" (state, name, status) for each record.
+QStringList describe(const QList<NagiosObjectInfo> &records)
+{
+    QStringList out;
+    for (const NagiosObjectInfo &info : records)
+        out << QStringLiteral("%1 %2 %3").arg(info.objectState).arg(info.objectName, info.objectStatus);
+    return out;
+}
+
+ServerConfig configWith(const QStringList &hosts, const QStringList &services, bool showMessages)
+{
+    ServerConfig config;
+    config.ServerAddress = QStringLiteral("nagios.example");
+    config.applyEffectiveValues();
+    config.HostsList = hosts;
+    config.ServicesList = services;
+    config.ShowHostsMessages = showMessages;
+    config.ShowSrvcsMessages = showMessages;
+    return config;
+}
+
+} // namespace
+
+class tst_ProblemTracker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hostsPass_data();
+    void hostsPass();
+    void servicesPass_data();
+    void servicesPass();
+    void recordsCarryStatusAndAbsoluteLink();
+    void hostsAndServicesShareTheList();
+    void largePagesKeepOrder();
+    void queries();
+};
+
+// Two passes: the first page (with the first filter), then the second; the
+// news and the list after the second are checked.
+void tst_ProblemTracker::hostsPass_data()
+{
+    QTest::addColumn<QStringList>("firstPage");
+    QTest::addColumn<QStringList>("firstList");
+    QTest::addColumn<QStringList>("secondPage");
+    QTest::addColumn<QStringList>("secondList");
+    QTest::addColumn<bool>("showMessages");
+    QTest::addColumn<QStringList>("news");
+    QTest::addColumn<QStringList>("known");
+
+    const QStringList none;
+    QTest::newRow("first pass: two hosts in page order")
+        << none << none << QStringList{"web01 HOSTDOWN", "db1 HOSTUNREACHABLE"} << none << true
+        << QStringList{"0 web01 HOSTDOWN", "0 db1 HOSTUNREACHABLE"}
+        << QStringList{"0 web01 HOSTDOWN", "0 db1 HOSTUNREACHABLE"};
+    QTest::newRow("nothing down: empty news") << none << none << none << none << true << none << none;
+    QTest::newRow("known and still down: no news")
+        << QStringList{"web01 HOSTDOWN"} << none << QStringList{"web01 HOSTDOWN"} << none << true
+        << none << QStringList{"0 web01 HOSTDOWN"};
+    QTest::newRow("recovery") << QStringList{"web01 HOSTDOWN"} << none << none << none << true
+                              << QStringList{"1 web01 HOSTDOWN"} << none;
+    QTest::newRow("other case counts as known")
+        << QStringList{"web01 HOSTDOWN"} << none << QStringList{"WEB01 HOSTDOWN"} << none << true
+        << none << QStringList{"0 web01 HOSTDOWN"};
+    QTest::newRow("down to unreachable: no news, first status kept")
+        << QStringList{"web01 HOSTDOWN"} << none << QStringList{"web01 HOSTUNREACHABLE"} << none
+        << true << none << QStringList{"0 web01 HOSTDOWN"};
+    QTest::newRow("new in page order, then recoveries in list order")
+        << QStringList{"a HOSTDOWN", "b HOSTDOWN", "c HOSTDOWN"} << none
+        << QStringList{"e HOSTDOWN", "b HOSTDOWN", "d HOSTDOWN"} << none << true
+        << QStringList{"0 e HOSTDOWN", "0 d HOSTDOWN", "1 a HOSTDOWN", "1 c HOSTDOWN"}
+        << QStringList{"0 b HOSTDOWN", "0 e HOSTDOWN", "0 d HOSTDOWN"};
+    QTest::newRow("filtered host neither announced nor kept")
+        << none << none << QStringList{"web01 HOSTDOWN", "db1 HOSTDOWN"} << QStringList{"WEB01"}
+        << true << QStringList{"0 db1 HOSTDOWN"} << QStringList{"0 db1 HOSTDOWN"};
+    QTest::newRow("messages off: list follows silently")
+        << QStringList{"a HOSTDOWN"} << none << QStringList{"b HOSTDOWN"} << none << false << none
+        << QStringList{"0 b HOSTDOWN"};
+    QTest::newRow("same host twice on a page: once")
+        << none << none << QStringList{"h HOSTDOWN", "h HOSTUNREACHABLE"} << none << true
+        << QStringList{"0 h HOSTDOWN"} << QStringList{"0 h HOSTDOWN"};
+    QTest::newRow("empty names are one host")
+        << none << none << QStringList{" HOSTDOWN", " HOSTDOWN", " HOSTUNREACHABLE"} << none << true
+        << QStringList{"0  HOSTDOWN"} << QStringList{"0  HOSTDOWN"};
+    QTest::newRow("recovery of a host filtered since: removed silently")
+        << QStringList{"web01 HOSTDOWN", "db1 HOSTDOWN"} << none << none << QStringList{"web01"}
+        << true << QStringList{"1 db1 HOSTDOWN"} << none;
+    QTest::newRow("known host filtered since: recovers silently")
+        << QStringList{"web01 HOSTDOWN"} << none << QStringList{"web01 HOSTDOWN"} << QStringList{"web01"}
+        << true << none << none;
+}
+
+void tst_ProblemTracker::hostsPass()
+{
+    QFETCH(QStringList, firstPage);
+    QFETCH(QStringList, firstList);
+    QFETCH(QStringList, secondPage);
+    QFETCH(QStringList, secondList);
+    QFETCH(bool, showMessages);
+
+    ProblemTracker tracker;
+    tracker.hostsPass(linesOf(firstPage, false), configWith(firstList, {}, true));
+    const QList<NagiosObjectInfo> news =
+        tracker.hostsPass(linesOf(secondPage, false), configWith(secondList, {}, showMessages));
+    QTEST(describe(news), "news");
+    QTEST(describe(tracker.knownProblems()), "known");
+}
+
+void tst_ProblemTracker::servicesPass_data()
+{
+    QTest::addColumn<QStringList>("firstPage");
+    QTest::addColumn<QStringList>("firstList");
+    QTest::addColumn<QStringList>("secondPage");
+    QTest::addColumn<QStringList>("secondList");
+    QTest::addColumn<QStringList>("news");
+    QTest::addColumn<QStringList>("known");
+
+    const QStringList none;
+    QTest::newRow("first pass: keys are service:host")
+        << none << none << QStringList{"HTTP@web01 CRITICAL", "Disk Usage@Mail Server WARNING"} << none
+        << QStringList{"0 HTTP:web01 CRITICAL", "0 Disk Usage:Mail Server WARNING"}
+        << QStringList{"0 HTTP:web01 CRITICAL", "0 Disk Usage:Mail Server WARNING"};
+    QTest::newRow("same service on two hosts")
+        << QStringList{"HTTP@web01 CRITICAL"} << none
+        << QStringList{"HTTP@web01 CRITICAL", "HTTP@web02 CRITICAL"} << none
+        << QStringList{"0 HTTP:web02 CRITICAL"}
+        << QStringList{"0 HTTP:web01 CRITICAL", "0 HTTP:web02 CRITICAL"};
+    QTest::newRow("warning to critical: no news")
+        << QStringList{"HTTP@web01 WARNING"} << none << QStringList{"HTTP@web01 CRITICAL"} << none
+        << none << QStringList{"0 HTTP:web01 WARNING"};
+    QTest::newRow("key in other case counts as known")
+        << QStringList{"HTTP@web01 CRITICAL"} << none << QStringList{"http@WEB01 CRITICAL"} << none
+        << none << QStringList{"0 HTTP:web01 CRITICAL"};
+    QTest::newRow("recoveries filtered by the parts of the key")
+        << QStringList{"HTTP@web01 CRITICAL", "HTTP@web02 CRITICAL", "SMTP@Mail Server CRITICAL"} << none
+        << none << QStringList{"HTTP:web01", "SMTP:Mail Server"}
+        << QStringList{"1 HTTP:web02 CRITICAL"} << none;
+    QTest::newRow("filtered service neither announced nor kept")
+        << none << none << QStringList{"HTTP@web01 CRITICAL", "HTTP@web02 WARNING"} << QStringList{"HTTP:web01"}
+        << QStringList{"0 HTTP:web02 WARNING"} << QStringList{"0 HTTP:web02 WARNING"};
+}
+
+void tst_ProblemTracker::servicesPass()
+{
+    QFETCH(QStringList, firstPage);
+    QFETCH(QStringList, firstList);
+    QFETCH(QStringList, secondPage);
+    QFETCH(QStringList, secondList);
+
+    ProblemTracker tracker;
+    tracker.servicesPass(linesOf(firstPage, true), configWith({}, firstList, true));
+    const QList<NagiosObjectInfo> news =
+        tracker.servicesPass(linesOf(secondPage, true), configWith({}, secondList, true));
+    QTEST(describe(news), "news");
+    QTEST(describe(tracker.knownProblems()), "known");
+}
+
+void tst_ProblemTracker::recordsCarryStatusAndAbsoluteLink()
+{
+    ProblemTracker tracker;
+    ServerConfig config = configWith({}, {}, true);
+    config.UseHTTPS = true;
+    config.ServerPort = QStringLiteral("8443");
+
+    ScannedLine host;
+    host.name = QStringLiteral("db1");
+    host.status = QStringLiteral("statusHOSTDOWN");
+    host.link = QStringLiteral("extinfo.cgi?type=1&host=db1");
+    const QList<NagiosObjectInfo> hosts = tracker.hostsPass({host}, config);
+    QCOMPARE(hosts.size(), 1);
+    QCOMPARE(hosts[0].objectType, 0);
+    QCOMPARE(hosts[0].objectStatus, QStringLiteral("HOSTDOWN"));
+    QCOMPARE(hosts[0].objectLink,
+             QStringLiteral("https://nagios.example:8443/nagios/cgi-bin/extinfo.cgi?type=1&host=db1"));
+
+    ScannedLine service;
+    service.name = QStringLiteral("SMTP");
+    service.host = QStringLiteral("Mail Server");
+    service.status = QStringLiteral("statusBGCRITICAL");
+    service.link = QStringLiteral("extinfo.cgi?type=2&host=Mail+Server&service=SMTP");
+    const QList<NagiosObjectInfo> services = tracker.servicesPass({service}, config);
+    QCOMPARE(services.size(), 1);
+    QCOMPARE(services[0].objectType, 1);
+    QCOMPARE(services[0].objectName, QStringLiteral("SMTP:Mail Server"));
+    QCOMPARE(services[0].objectStatus, QStringLiteral("CRITICAL"));
+    // The link is the captured one, still encoded: it is an address.
+    QCOMPARE(services[0].objectLink,
+             QStringLiteral("https://nagios.example:8443/nagios/cgi-bin/extinfo.cgi?type=2&host=Mail+Server&service=SMTP"));
+
+    // A class without the prefix stays whole.
+    host.name = QStringLiteral("db2");
+    host.status = QStringLiteral("HOSTDOWN-custom");
+    QCOMPARE(tracker.hostsPass({host}, config).value(0).objectStatus, QStringLiteral("HOSTDOWN-custom"));
+}
+
+void tst_ProblemTracker::hostsAndServicesShareTheList()
+{
+    // A host and a service key never meet, and each pass touches only its kind.
+    ProblemTracker tracker;
+    const ServerConfig config = configWith({}, {}, true);
+    tracker.hostsPass(linesOf({"web01 HOSTDOWN"}, false), config);
+    tracker.servicesPass(linesOf({"HTTP@web01 CRITICAL"}, true), config);
+    tracker.hostsPass(linesOf({"db1 HOSTDOWN"}, false), config);
+    QCOMPARE(describe(tracker.knownProblems()),
+             (QStringList{"0 HTTP:web01 CRITICAL", "0 db1 HOSTDOWN"}));
+    QCOMPARE(describe(tracker.servicesPass({}, config)), QStringList{"1 HTTP:web01 CRITICAL"});
+    QCOMPARE(describe(tracker.knownProblems()), QStringList{"0 db1 HOSTDOWN"});
+}
+
+void tst_ProblemTracker::largePagesKeepOrder()
+{
+    // Thousands of objects, half of them recovering, interleaved with new
+    // ones: the same order rules as for three.
+    const int count = 4000;
+    QStringList first;
+    QStringList second;
+    QStringList expectedNews;
+    QStringList expectedKnown;
+    for (int i = 0; i < count; ++i) {
+        first << QStringLiteral("svc%1@host%2 CRITICAL").arg(i).arg(i % 50);
+        if (i % 2 == 0) {
+            second << QStringLiteral("SVC%1@HOST%2 WARNING").arg(i).arg(i % 50);
+            expectedKnown << QStringLiteral("0 svc%1:host%2 CRITICAL").arg(i).arg(i % 50);
+        }
+    }
+    for (int i = 0; i < count; i += 3) {
+        second << QStringLiteral("new%1@host1 UNKNOWN").arg(i);
+        expectedNews << QStringLiteral("0 new%1:host1 UNKNOWN").arg(i);
+    }
+    const QStringList newOnes = expectedNews;
+    for (int i = 1; i < count; i += 2)
+        expectedNews << QStringLiteral("1 svc%1:host%2 CRITICAL").arg(i).arg(i % 50);
+    expectedKnown += newOnes;
+
+    ProblemTracker tracker;
+    const ServerConfig config = configWith({}, {}, true);
+    QCOMPARE(tracker.servicesPass(linesOf(first, true), config).size(), count);
+    QCOMPARE(describe(tracker.servicesPass(linesOf(second, true), config)), expectedNews);
+    QCOMPARE(describe(tracker.knownProblems()), expectedKnown);
+    // And the index follows the list: nothing is new on the same page again.
+    QVERIFY(tracker.servicesPass(linesOf(second, true), config).isEmpty());
+}
+
+void tst_ProblemTracker::queries()
+{
+    ProblemTracker tracker;
+    const ServerConfig config = configWith({}, {}, true);
+    tracker.hostsPass(linesOf({"b HOSTDOWN", "A HOSTDOWN", "c HOSTDOWN", "B2 HOSTDOWN"}, false), config);
+    tracker.servicesPass(linesOf({"z@b CRITICAL", "Y@a CRITICAL"}, true), config);
+
+    QCOMPARE(tracker.count(ProblemTracker::Host), 4);
+    QCOMPARE(tracker.count(ProblemTracker::Service), 2);
+    QCOMPARE(describe(tracker.sortedByName(ProblemTracker::Host)),
+             (QStringList{"0 A HOSTDOWN", "0 b HOSTDOWN", "0 B2 HOSTDOWN", "0 c HOSTDOWN"}));
+    QCOMPARE(describe(tracker.sortedByName(ProblemTracker::Service)),
+             (QStringList{"0 Y:a CRITICAL", "0 z:b CRITICAL"}));
+
+    tracker.removeType(ProblemTracker::Host);
+    QCOMPARE(tracker.count(ProblemTracker::Host), 0);
+    QCOMPARE(tracker.count(ProblemTracker::Service), 2);
+    // Removed hosts are new again.
+    QCOMPARE(tracker.hostsPass(linesOf({"b HOSTDOWN"}, false), config).size(), 1);
+
+    tracker.clear();
+    QVERIFY(tracker.knownProblems().isEmpty());
+    QCOMPARE(tracker.servicesPass(linesOf({"z@b CRITICAL"}, true), config).size(), 1);
+}
+
+VIGITRAY_TEST_MAIN(tst_ProblemTracker)
+#include "tst_ProblemTracker.moc"
