@@ -1,0 +1,1132 @@
+#include "Vigitray.h"
+
+#include "HttpUpdater.h"
+#include "PasswordStore.h"
+#include "ProfileChecks.h"
+#include "RenameProfile.h"
+#include "SettingsStore.h"
+#include "StatusPatterns.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcCore, "vigitray.core")
+
+namespace {
+
+const char *const updatePath = "/projects/vigitray/";
+const char *const updateFileName = "latest-version-fbsd.txt";
+const char *const programmCatalogPrefix = "VigitrayLang_";
+const char *const commonCatalogPrefix = "qt_";
+const char *const resourceCatalogDir = ":/translators/";
+const char *const hostDownSound = "HostDown.wav";
+const char *const hostUpSound = "HostUp.wav";
+
+std::unique_ptr<QSettings> openStore()
+{
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       SettingsStore::organisationName, SettingsStore::applicationName);
+}
+
+QRect screenGeometryOf(const QWidget *widget)
+{
+    const QScreen *screen = widget->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction, wiring and shutdown
+// ---------------------------------------------------------------------------
+
+Vigitray::Vigitray(QWidget *parent)
+    : QWidget(parent, Qt::WindowFlags(0xf000))
+{
+    ui.setupUi(this);
+    placeCentred();
+    setUpProfilesMenu();
+
+    quietUpdateCheck = true;
+
+    QList<ServerConfig> profiles;
+    if (!loadConfiguration(profiles)) {
+        // A file the store cannot parse would be overwritten by the defaults:
+        // keep it for the user first.
+        const QString keptCopy = storeUnreadable ? SettingsStore::keepUnreadableFile() : QString();
+        if (!keptCopy.isEmpty()) {
+            QMessageBox::warning(this, tr("Vigitray: warning"),
+                                 tr("The settings file could not be read. It has been kept as\n%1\n"
+                                    "and the default settings are used instead.")
+                                     .arg(keptCopy));
+        }
+        SettingsStore::writeDefaultConfiguration();
+        profiles.clear();
+        if (!loadConfiguration(profiles)) {
+            QMessageBox::critical(this, QStringLiteral("Vigitray"),
+                                  tr("Default configuration is created but can't be read."));
+            startFailed = true;
+            return;
+        }
+    }
+
+    popupPosition = QPoint(100, 100);
+
+    updater = new HttpUpdater(QStringLiteral(VIGITRAY_UPDATE_HOST), 80, QString::fromLatin1(updatePath),
+                              QString::fromLatin1(updateFileName), false, false, true);
+
+    for (const ServerConfig &record : std::as_const(profiles))
+        sessions.append(new ServerSession(record, true));
+    profiles.clear();
+
+    setUpTrayIcon();
+    connectSignals();
+
+    if (sessions.isEmpty()) {
+        QMessageBox::warning(this, tr("Vigitray: configuration error."),
+                             tr("No profile configurations can be found. Please configure programm before using."));
+        showAndReadConfig(QString());
+        configModified = false;
+        profileNew();
+    } else if (ServerSession::activeSessionsCount > 0) {
+        if (!DisableAutoUpdate) {
+            ui.actionCheckUpdates->setEnabled(false);
+            updater->check();
+            updateTimer.setSingleShot(true);
+            updateTimer.setInterval(86400000);
+            updateTimer.start();
+        }
+    } else {
+        qCDebug(lcCore) << "Can't launch any server profile.";
+        updateTrayToolTip();
+        trayIcon.showMessage(tr("Vigitray: error"), tr("Can't launch any server profile."),
+                             QSystemTrayIcon::Critical, 10000);
+    }
+}
+
+Vigitray::~Vigitray()
+{
+    for (ServerSession *session : std::as_const(sessions))
+        delete session;
+    sessions.clear();
+    delete updater;
+}
+
+void Vigitray::placeCentred()
+{
+    const QRect screen = screenGeometryOf(this);
+    setGeometry(screen.width() / 2 - 252, screen.height() / 2 - 220, 505, 440);
+}
+
+void Vigitray::setUpProfilesMenu()
+{
+    profilesMenu.addAction(ui.actionSaveProfile);
+    profilesMenu.addAction(ui.actionSetDefaultSettings);
+    profilesMenu.addAction(ui.actionRenameProfile);
+    profilesMenu.addSeparator();
+    profilesMenu.addAction(ui.actionNewProfile);
+    profilesMenu.addAction(ui.actionDeleteProfile);
+    ui.tbActionsProfiles->setMenu(&profilesMenu);
+    ui.tbActionsProfiles->setPopupMode(QToolButton::InstantPopup);
+}
+
+void Vigitray::setUpTrayIcon()
+{
+    trayMenu.addAction(ui.actionConfig);
+    trayMenu.addSeparator();
+    trayMenu.addAction(ui.actionCheckUpdates);
+    trayMenu.addAction(ui.actionAbout);
+    trayMenu.addSeparator();
+    trayMenu.addAction(ui.actionCloseAll);
+    trayMenu.addSeparator();
+    trayMenu.addAction(ui.actionQuit);
+
+    trayIcon.setIcon(QIcon(QStringLiteral(":/icons/icon16x16.png")));
+    trayIcon.setToolTip(QStringLiteral("Vigitray"));
+    trayIcon.setVisible(true);
+    trayIcon.setContextMenu(&trayMenu);
+    connect(&trayIcon, &QSystemTrayIcon::activated, this, &Vigitray::trayIconActivated);
+}
+
+void Vigitray::connectSignals()
+{
+    connect(ui.btnAddHost, &QPushButton::clicked, this, &Vigitray::addHost);
+    connect(ui.btnDelHost, &QPushButton::clicked, this, &Vigitray::delHost);
+    connect(ui.btnAddService, &QPushButton::clicked, this, &Vigitray::addService);
+    connect(ui.btnDelService, &QPushButton::clicked, this, &Vigitray::delService);
+    connect(ui.btnOk, &QPushButton::clicked, this, &Vigitray::configSaveAndClose);
+    connect(ui.actionQuit, &QAction::triggered, qApp, &QCoreApplication::quit);
+    connect(ui.actionConfig, &QAction::triggered, this, qOverload<>(&Vigitray::showAndReadConfig));
+    connect(ui.actionCloseAll, &QAction::triggered, this, &Vigitray::closeAllPopups);
+    connect(ui.actionAbout, &QAction::triggered, this, &Vigitray::showAbout);
+    connect(&trayIcon, &QSystemTrayIcon::messageClicked, this, &Vigitray::trayMessageClicked);
+    connect(&flashTimer, &QTimer::timeout, this, &Vigitray::trayFlashed);
+    connect(ui.cbUseTrayMessages, &QCheckBox::toggled, this, &Vigitray::useTrayMsgsClicked);
+    connect(updater, &HttpUpdater::checkUpdateFinished, this, &Vigitray::checkUpdateFinished);
+    connect(ui.actionCheckUpdates, &QAction::triggered, this, &Vigitray::checkUpdates);
+    connect(&updateTimer, &QTimer::timeout, this, &Vigitray::checkUpdatesQuiet);
+    connect(ui.cboxProfileName, &QComboBox::currentIndexChanged, this, &Vigitray::profileIndexChanged);
+    connect(ui.cbUseHttps, &QCheckBox::toggled, this, &Vigitray::useHttpsClicked);
+    connect(ui.actionSaveProfile, &QAction::triggered, this, &Vigitray::profileSave);
+    connect(ui.actionSetDefaultSettings, &QAction::triggered, this, &Vigitray::profileSetDefault);
+    connect(ui.actionNewProfile, &QAction::triggered, this, &Vigitray::profileNew);
+    connect(ui.actionDeleteProfile, &QAction::triggered, this, &Vigitray::profileDelete);
+    connect(ui.actionRenameProfile, &QAction::triggered, this, &Vigitray::profileRename);
+    connectModifyTracking(ui.tabServersConfig);
+    for (ServerSession *session : std::as_const(sessions))
+        connectSession(session);
+}
+
+void Vigitray::connectSession(ServerSession *session)
+{
+    connect(session, &ServerSession::newDataAvailable, this, &Vigitray::newStatusData);
+    connect(session, &ServerSession::sendInformation, this, &Vigitray::reciveInfoMessage);
+}
+
+void Vigitray::profileIndexChanged(int index)
+{
+    serverProfileChanged(ui.cboxProfileName->itemText(index));
+}
+
+void Vigitray::closeEvent(QCloseEvent *event)
+{
+    setVisible(false);
+    event->ignore();
+}
+
+// ---------------------------------------------------------------------------
+// Settings store
+// ---------------------------------------------------------------------------
+
+bool Vigitray::loadConfiguration(QList<ServerConfig> &profiles)
+{
+    auto settings = openStore();
+    storeUnreadable = settings->status() != QSettings::NoError;
+    if (storeUnreadable)
+        return false;
+
+    settings->beginGroup(SettingsStore::commonGroup);
+    if (!settings->contains(QStringLiteral("DisableLocalization"))) {
+        settings->endGroup();
+        return convertOldConfiguration(*settings, profiles);
+    }
+    const CommonSettings common = SettingsStore::readCommonSettings(*settings);
+    settings->endGroup();
+    AvoidOverlappingMessages = common.AvoidOverlappingMessages;
+    DisableLocalization = common.DisableLocalization;
+    DisableAutoUpdate = common.DisableAutoUpdate;
+    NumMenuOnLMK = common.NumMenuOnLMK;
+
+    applyLoadedCommonSettings();
+
+    const int count = settings->beginReadArray(SettingsStore::serversArray);
+    for (int i = 0; i < count; ++i) {
+        settings->setArrayIndex(i);
+        profiles.append(readServerConfig(*settings, true));
+    }
+    settings->endArray();
+    return true;
+}
+
+void Vigitray::applyLoadedCommonSettings()
+{
+    prepareApplicationDirectory();
+    ui.retranslateUi(this);
+    showCommonSettings();
+}
+
+bool Vigitray::convertOldConfiguration(QSettings &settings, QList<ServerConfig> &profiles)
+{
+    const QString address = settings.value(QStringLiteral("ServerAddress")).toString();
+    if (address.isEmpty())
+        return false;
+
+    settings.setValue(QStringLiteral("ProfileName"), tr("Server <") + address + QStringLiteral(">"));
+    ServerConfig record = readServerConfig(settings, true);
+    if (!record.HostsList.isEmpty())
+        record.HostsList = SettingsStore::splitOldList(record.HostsList.constFirst());
+    if (!record.ServicesList.isEmpty())
+        record.ServicesList = SettingsStore::splitOldList(record.ServicesList.constFirst());
+    if (!record.ConfigValid) {
+        QMessageBox::warning(this, tr("Vigitray: warning"),
+                             tr("Old configuration is found but is incorrect. Please reconfigure programm."));
+        record.ProfileEnabled = false;
+    }
+
+    AvoidOverlappingMessages = true;
+    DisableLocalization = settings.value(QStringLiteral("DisableLocalization"), false).toBool();
+    DisableAutoUpdate = settings.value(QStringLiteral("DisableAutoUpdate"), false).toBool();
+    NumMenuOnLMK = settings.value(QStringLiteral("NumMenuOnLMK"), 0).toInt();
+
+    settings.beginGroup(SettingsStore::commonGroup);
+    settings.setValue(QStringLiteral("AvoidOverlappingMessages"), 1);
+    settings.setValue(QStringLiteral("DisableLocalization"), DisableLocalization);
+    settings.setValue(QStringLiteral("DisableAutoUpdate"), DisableAutoUpdate);
+    settings.setValue(QStringLiteral("NumMenuOnLMK"), NumMenuOnLMK);
+    settings.endGroup();
+
+    profiles.append(record);
+    settings.beginWriteArray(SettingsStore::serversArray, 1);
+    settings.setArrayIndex(0);
+    writeServerConfig(settings, record);
+    settings.endArray();
+
+    // The password has moved to the credential store with the element above;
+    // the clear copy goes only once it is safe there.
+    if (PasswordStore::isAvailable() || record.Password.isEmpty())
+        settings.remove(QStringLiteral("Password"));
+
+    applyLoadedCommonSettings();
+    return true;
+}
+
+ServerConfig Vigitray::readServerConfig(QSettings &settings, bool showMessages)
+{
+    ServerConfig record = SettingsStore::readServerConfig(settings);
+
+    QString password;
+    const PasswordStore::Result result = PasswordStore::readPassword(record.ProfileName, &password);
+    if (result == PasswordStore::Result::Ok) {
+        record.Password = password;
+    } else {
+        // Written by earlier versions; it moves to the credential store the
+        // next time the profile is written.
+        record.Password = settings.value(QStringLiteral("Password")).toString();
+        if (result == PasswordStore::Result::Unavailable && record.UseHTTPAuth && record.Password.isEmpty())
+            reportPasswordStoreProblem();
+    }
+
+    record.ConfigValid = record.ProfileEnabled ? checkLoadedConfig(this, record, showMessages) : true;
+    return record;
+}
+
+void Vigitray::writeServerConfig(QSettings &settings, const ServerConfig &record)
+{
+    SettingsStore::writeServerConfig(settings, record);
+    const PasswordStore::Result result = PasswordStore::writePassword(record.ProfileName, record.Password);
+    if (result == PasswordStore::Result::Ok) {
+        settings.remove(QStringLiteral("Password"));
+    } else if (!record.Password.isEmpty()) {
+        // Never written in the clear: the password stays in memory for this run.
+        reportPasswordStoreProblem();
+    }
+}
+
+int Vigitray::findProfileIndex(const QString &name)
+{
+    return SettingsStore::findProfileIndex(name);
+}
+
+void Vigitray::saveProfiles(const QString &profileName, bool saveAll)
+{
+    auto settings = openStore();
+    if (saveAll) {
+        settings->remove(SettingsStore::serversArray);
+        settings->beginWriteArray(SettingsStore::serversArray, int(sessions.size()));
+        for (int i = 0; i < sessions.size(); ++i) {
+            settings->setArrayIndex(i);
+            writeServerConfig(*settings, sessions.at(i)->config());
+        }
+        settings->endArray();
+        return;
+    }
+
+    ServerSession *session = nullptr;
+    for (ServerSession *candidate : std::as_const(sessions)) {
+        if (candidate->config().ProfileName == profileName) {
+            session = candidate;
+            break;
+        }
+    }
+    if (!session)
+        return;
+
+    const int count = settings->beginReadArray(SettingsStore::serversArray);
+    settings->endArray();
+    const int index = findProfileIndex(profileName);
+    if (index == -1) {
+        qCDebug(lcCore) << "Can't found suitable configuration!";
+        return;
+    }
+    const ServerConfig record = readConfigFromForm();
+    settings->beginWriteArray(SettingsStore::serversArray, count);
+    settings->setArrayIndex(index);
+    writeServerConfig(*settings, record);
+    settings->endArray();
+    session->setConfig(record);
+}
+
+void Vigitray::saveCommonSettings()
+{
+    auto settings = openStore();
+    settings->beginGroup(SettingsStore::commonGroup);
+
+    AvoidOverlappingMessages = ui.cbAvoidOverlapMsgs->isChecked();
+    settings->setValue(QStringLiteral("AvoidOverlappingMessages"), AvoidOverlappingMessages);
+
+    if (ui.cbDisableLocalization->isChecked() != DisableLocalization) {
+        DisableLocalization = ui.cbDisableLocalization->isChecked();
+        installTranslators(!DisableLocalization);
+        ui.retranslateUi(this);
+        showConfigInForm(QString());
+        settings->setValue(QStringLiteral("DisableLocalization"), DisableLocalization);
+    }
+
+    settings->setValue(QStringLiteral("DisableAutoUpdate"), ui.cbDisableAutoUpdate->isChecked());
+    if (ui.cbDisableAutoUpdate->isChecked() != DisableAutoUpdate) {
+        DisableAutoUpdate = ui.cbDisableAutoUpdate->isChecked();
+        if (DisableAutoUpdate) {
+            updateTimer.stop();
+        } else {
+            ui.actionCheckUpdates->setEnabled(false);
+            updater->check();
+            updateTimer.setSingleShot(true);
+            updateTimer.setInterval(86400000);
+            updateTimer.start();
+        }
+    }
+
+    NumMenuOnLMK = ui.rbHostOnLMK->isChecked() ? 1 : ui.rbSrvcsOnLMK->isChecked() ? 2 : 0;
+    settings->setValue(QStringLiteral("NumMenuOnLMK"), NumMenuOnLMK);
+    settings->endGroup();
+}
+
+void Vigitray::reportPasswordStoreProblem()
+{
+    if (passwordProblemReported)
+        return;
+    passwordProblemReported = true;
+    const QString text = tr("Passwords can't be kept in the desktop's credential store (%1). "
+                            "Passwords you enter are used until Vigitray exits and are never "
+                            "written to disk in the clear.")
+                             .arg(PasswordStore::lastError());
+    qCWarning(lcCore) << "Credential store unavailable; passwords are kept in memory only.";
+    QMessageBox::warning(isVisible() ? this : nullptr, tr("Vigitray: warning"), text);
+}
+
+// ---------------------------------------------------------------------------
+// Validation
+// ---------------------------------------------------------------------------
+
+bool Vigitray::checkLoadedConfig(QWidget *parent, ServerConfig &record, bool showMessages)
+{
+    const ProfileChecks::LoadCheck check = ProfileChecks::checkLoadedConfig(record);
+    if (!check.valid) {
+        if (showMessages) {
+            QMessageBox::warning(parent, tr("Vigitray: configuration error"),
+                                 ProfileChecks::profilePrefix(record.ProfileName) + check.error);
+        }
+        return false;
+    }
+    if (showMessages) {
+        for (const QString &warning : check.warnings)
+            QMessageBox::information(parent, tr("Vigitray: warning"), warning);
+    }
+    return true;
+}
+
+bool Vigitray::isSavingConfigOk()
+{
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Application directory, sounds and catalogues
+// ---------------------------------------------------------------------------
+
+void Vigitray::prepareApplicationDirectory()
+{
+    appDir.setPath(QDir::homePath() + QStringLiteral("/.") + SettingsStore::organisationName
+                   + QLatin1Char('/') + SettingsStore::applicationName);
+    if (!appDir.exists()) {
+        qCDebug(lcCore) << "Creating application directory.";
+        if (!appDir.mkpath(appDir.path())) {
+            qCDebug(lcCore) << "Can't create application directory. Using system TEMP directory as application directory";
+            appDir.setPath(QDir::tempPath());
+        }
+    }
+
+    // Qt 6 reads and writes UTF-8 throughout; there is no codec to choose.
+    installTranslators(!DisableLocalization);
+
+    for (const char *sound : {hostDownSound, hostUpSound}) {
+        const QString target = appDir.filePath(QString::fromLatin1(sound));
+        if (!QFile::exists(target)) {
+            if (QFile::copy(QStringLiteral(":/sounds/") + QString::fromLatin1(sound), target))
+                QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        }
+    }
+}
+
+void Vigitray::installTranslators(bool install)
+{
+    if (!install) {
+        qCDebug(lcCore) << "Uninstall translators.";
+        if (!programmTranslator.isEmpty())
+            QCoreApplication::removeTranslator(&programmTranslator);
+        if (!commonTranslator.isEmpty())
+            QCoreApplication::removeTranslator(&commonTranslator);
+        return;
+    }
+
+    const QString locale = QLocale::system().name();
+    qCDebug(lcCore) << "Installing translators. System locale is:" << locale;
+
+    const struct {
+        QTranslator *translator;
+        const char *prefix;
+        const char *what;
+    } catalogues[] = {
+        {&programmTranslator, programmCatalogPrefix, "programm"},
+        {&commonTranslator, commonCatalogPrefix, "common"},
+    };
+    for (const auto &catalogue : catalogues) {
+        const QString name = QString::fromLatin1(catalogue.prefix) + locale;
+        if (!catalogue.translator->load(appDir.path() + QLatin1Char('/') + name)) {
+            qCDebug(lcCore).noquote() << QStringLiteral("Can't load %1 translator '%2' from filesystem. "
+                                                        "Loading from internal programm resources.")
+                                             .arg(QLatin1String(catalogue.what), name);
+            const QString resource = QString::fromLatin1(resourceCatalogDir) + name;
+            qCDebug(lcCore) << "Loading " << resource;
+            if (!catalogue.translator->load(resource))
+                qCDebug(lcCore) << "No catalogue" << resource;
+        }
+    }
+
+    if (programmTranslator.isEmpty())
+        qCDebug(lcCore) << "Error: empty programmTranslator! Can't install.";
+    else
+        QCoreApplication::installTranslator(&programmTranslator);
+    if (commonTranslator.isEmpty())
+        qCDebug(lcCore) << "Error: empty commonTranslator! Cant't install.";
+    else
+        QCoreApplication::installTranslator(&commonTranslator);
+}
+
+// ---------------------------------------------------------------------------
+// Configuration form
+// ---------------------------------------------------------------------------
+
+void Vigitray::showAndReadConfig()
+{
+    showAndReadConfig(QString());
+}
+
+void Vigitray::showAndReadConfig(QString profileName)
+{
+    if (isVisible()) {
+        activateWindow();
+        raise();
+        return;
+    }
+    const QRect screen = screenGeometryOf(this);
+    setGeometry(QRect(QPoint(screen.width() / 2 - 252, screen.height() / 2 - 220),
+                      QPoint(screen.width() / 2 + 252, screen.height() / 2 + 219)));
+    ui.tabMain->setCurrentIndex(0);
+    ui.tabConfig->setCurrentIndex(0);
+    configModified = false;
+    showCommonSettings();
+    ui.cboxProfileName->clear();
+    for (const ServerSession *session : std::as_const(sessions))
+        ui.cboxProfileName->addItem(session->config().ProfileName);
+    if (sessions.isEmpty()) {
+        showDefaultsInForm(true);
+        setProfileControlsLocked(true);
+    } else {
+        showConfigInForm(profileName);
+    }
+    show();
+}
+
+void Vigitray::showConfigInForm(const QString &profileName)
+{
+    if (sessions.isEmpty())
+        return;
+    const ServerSession *found = nullptr;
+    if (profileName.isEmpty()) {
+        found = sessions.constFirst();
+    } else {
+        for (const ServerSession *session : std::as_const(sessions)) {
+            if (session->config().ProfileName == profileName) {
+                found = session;
+                break;
+            }
+        }
+    }
+    if (!found) {
+        qCDebug(lcCore) << "Can't found session configuration for loading to GUI";
+        return;
+    }
+    const ServerConfig &c = found->config();
+
+    const QSignalBlocker blocker(ui.cboxProfileName);
+    ui.cboxProfileName->setCurrentIndex(ui.cboxProfileName->findText(c.ProfileName, Qt::MatchFixedString));
+
+    ui.cbProfileEnabled->setChecked(c.ProfileEnabled);
+    ui.edServerAddress->setText(c.ServerAddress);
+    ui.cbUseHttps->setChecked(c.UseHTTPS);
+    useHttpsClicked(c.UseHTTPS);
+    ui.edServerPort->setText(c.ServerPort);
+    ui.spinBoxPeriod->setValue(c.RequestPeriod);
+    ui.cbAutoClose->setChecked(c.AutoClose);
+    ui.spinBoxClose->setValue(c.AutoCloseTime);
+    ui.cbExecDir->setChecked(c.UseUserDefExecDir);
+    ui.edExecDir->setText(c.UserDefNagiosExecDir);
+    ui.cbHostsRequest->setChecked(c.UseUserDefHostsRequest);
+    ui.edHostsRequest->setText(c.UserDefHostsRequest);
+    ui.cbServicesRequest->setChecked(c.UseUserDefSrvcsRequest);
+    ui.edServicesRequest->setText(c.UserDefServicesRequest);
+    ui.cbUseHTTPAuth->setChecked(c.UseHTTPAuth);
+    ui.edLogin->setText(c.Login);
+    ui.edPassword->setText(c.Password);
+    ui.rbAllExceptSpecifedHosts->setChecked(c.AllExceptSpecifedHosts);
+    ui.rbOnlyListedHosts->setChecked(c.OnlyListedHosts);
+    ui.listHosts->clear();
+    ui.listHosts->addItems(c.HostsList);
+    ui.edAddHost->clear();
+    ui.cbUseFilterRegExpHosts->setChecked(c.UseFilterRegExpHosts);
+    ui.rbAllExceptSpecifedSrvcs->setChecked(c.AllExceptSpecifedSrvcs);
+    ui.rbOnlyListedSrvcs->setChecked(c.OnlyListedSrvcs);
+    ui.listServices->clear();
+    ui.listServices->addItems(c.ServicesList);
+    ui.edAddService->clear();
+    ui.cbUseFilterRegExpSrvcs->setChecked(c.UseFilterRegExpSrvcs);
+    if (c.UseBasicRegExpConfig)
+        ui.rbBaseRegExpConfig->setChecked(true);
+    else
+        ui.rbExpertRegExpConfig->setChecked(true);
+    ui.frameBasicRegExpConf->setEnabled(c.UseBasicRegExpConfig);
+    ui.frameExpertRegExpConf->setEnabled(!c.UseBasicRegExpConfig);
+    ui.cbHostDownStat->setChecked(c.UseHostDownStat);
+    ui.cbHostUnreachStat->setChecked(c.UseHostUnreachStat);
+    ui.cbServiceCritStat->setChecked(c.UseSrvCritStat);
+    ui.cbServiceWarnStat->setChecked(c.UseSrvWarnStat);
+    ui.cbServiceUnknownStat->setChecked(c.UseSrvUnknStat);
+    ui.cbHostsRegExp->setChecked(c.UseUserDefHostsRegExp);
+    ui.edHostsRegExp->setText(c.UserDefHostsRegExp);
+    ui.edHostStatRxPos->setText(QString::number(c.HostStatRxPos));
+    ui.edHostLinkRxPos->setText(QString::number(c.HostLinkRxPos));
+    ui.edHostNameRxPos->setText(QString::number(c.HostNameRxPos));
+    ui.cbSrvcsRegExp->setChecked(c.UseUserDefSrvcsRegExp);
+    ui.edSrvcsRegExp->setText(c.UserDefSrvcsRegExp);
+    ui.edSrvStatRxPos->setText(QString::number(c.SrvStatRxPos));
+    ui.edSrvLinkRxPos->setText(QString::number(c.SrvLinkRxPos));
+    ui.edSrvNameRxPos->setText(QString::number(c.SrvNameRxPos));
+    ui.cbEnableHosts->setChecked(c.EnableHostsMonitoring);
+    ui.cbShowHosts->setChecked(c.ShowHostsMessages);
+    ui.cbEnableSrvcs->setChecked(c.EnableSrvcsMonitoring);
+    ui.cbShowSrvcs->setChecked(c.ShowSrvcsMessages);
+    ui.cbPopupsStayOnTop->setChecked(c.PopupsStayOnTop);
+    ui.cbUseTrayMessages->setChecked(c.UseTrayMessages);
+    ui.cbOpenUrlFromTray->setChecked(c.OpenUrlFromTray);
+    ui.cbFlashInTray->setChecked(c.FlashesInTray);
+    ui.cbDisableSounds->setChecked(c.DisableSounds);
+    ui.rbDenyInvalidCert->setChecked(c.DenySSLCert);
+    ui.rbAllowInvalidCert->setChecked(!c.DenySSLCert);
+
+    currentProfileName = ui.cboxProfileName->currentText();
+}
+
+ServerConfig Vigitray::readConfigFromForm()
+{
+    ServerConfig c;
+    c.ProfileName = currentProfileName;
+    c.ProfileEnabled = ui.cbProfileEnabled->isChecked();
+    c.ServerAddress = ui.edServerAddress->text();
+    c.ServerPort = ui.edServerPort->text();
+    c.RequestPeriod = ui.spinBoxPeriod->value();
+    c.UseHTTPS = ui.cbUseHttps->isChecked();
+    c.AutoClose = ui.cbAutoClose->isChecked();
+    c.AutoCloseTime = ui.spinBoxClose->value();
+    c.UseUserDefExecDir = ui.cbExecDir->isChecked();
+    c.UserDefNagiosExecDir = ui.edExecDir->text();
+    c.UseUserDefHostsRequest = ui.cbHostsRequest->isChecked();
+    c.UserDefHostsRequest = ui.edHostsRequest->text();
+    c.UseUserDefSrvcsRequest = ui.cbServicesRequest->isChecked();
+    c.UserDefServicesRequest = ui.edServicesRequest->text();
+    c.UseHTTPAuth = ui.cbUseHTTPAuth->isChecked();
+    c.Login = ui.edLogin->text();
+    c.Password = ui.edPassword->text();
+    c.AllExceptSpecifedHosts = ui.rbAllExceptSpecifedHosts->isChecked();
+    c.OnlyListedHosts = ui.rbOnlyListedHosts->isChecked();
+    c.HostsList.clear();
+    for (int i = 0; i < ui.listHosts->count(); ++i)
+        c.HostsList.append(ui.listHosts->item(i)->text());
+    c.UseFilterRegExpHosts = ui.cbUseFilterRegExpHosts->isChecked();
+    c.AllExceptSpecifedSrvcs = ui.rbAllExceptSpecifedSrvcs->isChecked();
+    c.OnlyListedSrvcs = ui.rbOnlyListedSrvcs->isChecked();
+    c.ServicesList.clear();
+    for (int i = 0; i < ui.listServices->count(); ++i)
+        c.ServicesList.append(ui.listServices->item(i)->text());
+    c.UseFilterRegExpSrvcs = ui.cbUseFilterRegExpSrvcs->isChecked();
+    c.UseBasicRegExpConfig = ui.rbBaseRegExpConfig->isChecked();
+    c.UseHostDownStat = ui.cbHostDownStat->isChecked();
+    c.UseHostUnreachStat = ui.cbHostUnreachStat->isChecked();
+    c.UseSrvCritStat = ui.cbServiceCritStat->isChecked();
+    c.UseSrvWarnStat = ui.cbServiceWarnStat->isChecked();
+    c.UseSrvUnknStat = ui.cbServiceUnknownStat->isChecked();
+    c.UseUserDefHostsRegExp = ui.cbHostsRegExp->isChecked();
+    c.UserDefHostsRegExp = ui.edHostsRegExp->text();
+    c.HostStatRxPos = ui.edHostStatRxPos->text().toInt();
+    c.HostLinkRxPos = ui.edHostLinkRxPos->text().toInt();
+    c.HostNameRxPos = ui.edHostNameRxPos->text().toInt();
+    c.UseUserDefSrvcsRegExp = ui.cbSrvcsRegExp->isChecked();
+    c.UserDefSrvcsRegExp = ui.edSrvcsRegExp->text();
+    c.SrvStatRxPos = ui.edSrvStatRxPos->text().toInt();
+    c.SrvLinkRxPos = ui.edSrvLinkRxPos->text().toInt();
+    c.SrvNameRxPos = ui.edSrvNameRxPos->text().toInt();
+    c.EnableHostsMonitoring = ui.cbEnableHosts->isChecked();
+    c.ShowHostsMessages = ui.cbShowHosts->isChecked();
+    c.EnableSrvcsMonitoring = ui.cbEnableSrvcs->isChecked();
+    c.ShowSrvcsMessages = ui.cbShowSrvcs->isChecked();
+    c.PopupsStayOnTop = ui.cbPopupsStayOnTop->isChecked();
+    c.UseTrayMessages = ui.cbUseTrayMessages->isChecked();
+    c.OpenUrlFromTray = ui.cbOpenUrlFromTray->isChecked();
+    c.DisableSounds = ui.cbDisableSounds->isChecked();
+    c.FlashesInTray = ui.cbFlashInTray->isChecked();
+    c.DenySSLCert = ui.rbDenyInvalidCert->isChecked();
+    c.applyEffectiveValues();
+    c.ConfigValid = true;
+    return c;
+}
+
+void Vigitray::showDefaultsInForm(bool clearProfileFields)
+{
+    const ServerConfig d;
+    if (clearProfileFields) {
+        const QSignalBlocker blocker(ui.cboxProfileName);
+        ui.cboxProfileName->clear();
+        ui.edServerAddress->clear();
+    }
+    ui.cbProfileEnabled->setChecked(true);
+    ui.edServerPort->setText(QString::fromLatin1(defaultHttpPort));
+    ui.spinBoxPeriod->setValue(d.RequestPeriod);
+    ui.cbUseHttps->setChecked(false);
+    useHttpsClicked(false);
+    ui.cbAutoClose->setChecked(false);
+    ui.spinBoxClose->setValue(d.AutoCloseTime);
+    ui.cbExecDir->setChecked(false);
+    ui.edExecDir->setText(QString::fromLatin1(defaultExecDir));
+    ui.cbHostsRequest->setChecked(false);
+    ui.edHostsRequest->setText(QString::fromLatin1(defaultHostsRequest));
+    ui.cbServicesRequest->setChecked(false);
+    ui.edServicesRequest->setText(QString::fromLatin1(defaultServicesRequest));
+    ui.cbUseHTTPAuth->setChecked(false);
+    ui.edLogin->clear();
+    ui.edPassword->clear();
+    ui.rbAllExceptSpecifedHosts->setChecked(true);
+    ui.listHosts->clear();
+    ui.edAddHost->clear();
+    ui.cbUseFilterRegExpHosts->setChecked(false);
+    ui.rbAllExceptSpecifedSrvcs->setChecked(true);
+    ui.listServices->clear();
+    ui.edAddService->clear();
+    ui.cbUseFilterRegExpSrvcs->setChecked(false);
+    ui.rbBaseRegExpConfig->setChecked(true);
+    ui.cbHostDownStat->setChecked(true);
+    ui.cbHostUnreachStat->setChecked(true);
+    ui.cbServiceCritStat->setChecked(true);
+    ui.cbServiceWarnStat->setChecked(true);
+    ui.cbServiceUnknownStat->setChecked(false);
+    ui.cbHostsRegExp->setChecked(false);
+    ui.edHostsRegExp->setText(QString::fromLatin1(defaultHostsRegExp));
+    ui.edHostStatRxPos->setText(QStringLiteral("1"));
+    ui.edHostLinkRxPos->setText(QStringLiteral("2"));
+    ui.edHostNameRxPos->setText(QStringLiteral("3"));
+    ui.cbSrvcsRegExp->setChecked(false);
+    ui.edSrvcsRegExp->setText(QString::fromLatin1(defaultSrvcsRegExp));
+    ui.edSrvStatRxPos->setText(QStringLiteral("1"));
+    ui.edSrvLinkRxPos->setText(QStringLiteral("2"));
+    ui.edSrvNameRxPos->setText(QStringLiteral("3"));
+    ui.cbEnableHosts->setChecked(true);
+    ui.cbShowHosts->setChecked(true);
+    ui.cbEnableSrvcs->setChecked(true);
+    ui.cbShowSrvcs->setChecked(true);
+    ui.cbPopupsStayOnTop->setChecked(true);
+    ui.cbUseTrayMessages->setChecked(false);
+    ui.cbOpenUrlFromTray->setChecked(true);
+    ui.cbFlashInTray->setChecked(true);
+    ui.cbDisableSounds->setChecked(false);
+    ui.rbDenyInvalidCert->setChecked(true);
+}
+
+void Vigitray::setProfileControlsLocked(bool locked)
+{
+    ui.tabConfig->setEnabled(!locked);
+    ui.cboxProfileName->setEnabled(!locked);
+    ui.cbProfileEnabled->setEnabled(!locked);
+    ui.actionSaveProfile->setEnabled(!locked);
+    ui.actionSetDefaultSettings->setEnabled(!locked);
+    ui.actionRenameProfile->setEnabled(!locked);
+    ui.actionDeleteProfile->setEnabled(!locked);
+}
+
+void Vigitray::showCommonSettings()
+{
+    ui.cbAvoidOverlapMsgs->setChecked(AvoidOverlappingMessages);
+    ui.cbDisableAutoUpdate->setChecked(DisableAutoUpdate);
+    ui.cbDisableLocalization->setChecked(DisableLocalization);
+    if (NumMenuOnLMK == 1)
+        ui.rbHostOnLMK->setChecked(true);
+    else if (NumMenuOnLMK == 2)
+        ui.rbSrvcsOnLMK->setChecked(true);
+    else
+        ui.rbHostsAndSrvcsOnLMK->setChecked(true);
+}
+
+void Vigitray::connectModifyTracking(QObject *root)
+{
+    for (QObject *child : root->children()) {
+        if (auto *button = qobject_cast<QAbstractButton *>(child)) {
+            connect(button, &QAbstractButton::clicked, this, qOverload<>(&Vigitray::onConfigModify));
+        } else if (auto *edit = qobject_cast<QLineEdit *>(child)) {
+            connect(edit, &QLineEdit::textEdited, this, qOverload<QString>(&Vigitray::onConfigModify));
+        } else if (auto *spin = qobject_cast<QSpinBox *>(child)) {
+            connect(spin, &QSpinBox::textChanged, this, qOverload<QString>(&Vigitray::onConfigModify));
+        } else if (!child->children().isEmpty()) {
+            connectModifyTracking(child);
+        }
+    }
+}
+
+void Vigitray::onConfigModify()
+{
+    configModified = true;
+}
+
+void Vigitray::onConfigModify(QString)
+{
+    configModified = true;
+}
+
+void Vigitray::useHttpsClicked(bool use)
+{
+    ui.edServerPort->setText(ServerConfig::defaultPort(use));
+    ui.grBoxSsl->setEnabled(use);
+}
+
+void Vigitray::useTrayMsgsClicked(bool use)
+{
+    ui.cbAutoClose->setEnabled(!use);
+    if (use) {
+        ui.spinBoxClose->setEnabled(false);
+        ui.lbMinutes->setEnabled(false);
+    } else if (ui.cbAutoClose->isChecked()) {
+        ui.spinBoxClose->setEnabled(true);
+        ui.lbMinutes->setEnabled(true);
+    }
+}
+
+void Vigitray::addHost() {}
+void Vigitray::delHost() {}
+void Vigitray::addService() {}
+void Vigitray::delService() {}
+
+// ---------------------------------------------------------------------------
+// Profile commands
+// ---------------------------------------------------------------------------
+
+bool Vigitray::profileSave()
+{
+    if (!isSavingConfigOk())
+        return false;
+    if (!configModified)
+        return true;
+    saveProfiles(currentProfileName, false);
+    configModified = false;
+    if (ServerSession::activeSessionsCount < 1) {
+        qCDebug(lcCore) << "No active profile configurations found.";
+        updateTrayToolTip();
+        trayIcon.showMessage(tr("Vigitray: error"), tr("No active profile configurations found."),
+                             QSystemTrayIcon::Critical, 10000);
+    }
+    updateTrayIcon();
+    updateTrayToolTip();
+    return true;
+}
+
+void Vigitray::configSaveAndClose()
+{
+    saveCommonSettings();
+    if (profileSave()) {
+        hide();
+        updateTrayToolTip();
+    }
+}
+
+void Vigitray::profileNew()
+{
+    if (configModified && !sessions.isEmpty()) {
+        const auto answer = QMessageBox::information(
+            this, tr("Vigitray: configuration changed"),
+            tr("Configuration of profile '") + currentProfileName + tr("' was changed. Save changes?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer == QMessageBox::Yes && !profileSave())
+            return;
+    }
+    auto *dialog = new RenameProfile(nullptr);
+    dialog->setWindowTitle(tr("Enter new profile name"));
+    dialog->move(x() + width() / 2 - dialog->width() / 2, y() + height() / 2 - dialog->height() / 2);
+    connect(dialog, &RenameProfile::emitNewName, this, &Vigitray::newProfileName);
+    dialog->show();
+    updateTrayToolTip();
+    updateTrayIcon();
+}
+
+void Vigitray::newProfileName(QString newName)
+{
+    if (newName.isEmpty())
+        return;
+    if (findProfileIndex(newName) != -1) {
+        QMessageBox::warning(this, tr("Vigitray: configuration error"),
+                             tr("Profile name '") + newName + tr("' is already exist.\nPlease enter another name."));
+        profileNew();
+        return;
+    }
+
+    auto settings = openStore();
+    int count = settings->beginReadArray(SettingsStore::serversArray);
+    settings->endArray();
+    settings->beginWriteArray(SettingsStore::serversArray, count + 1);
+    settings->setArrayIndex(count);
+    settings->setValue(QStringLiteral("ProfileName"), newName);
+
+    {
+        const QSignalBlocker blocker(ui.cboxProfileName);
+        ui.cboxProfileName->addItem(newName);
+        ui.cboxProfileName->setCurrentIndex(ui.cboxProfileName->count() - 1);
+    }
+    ui.edServerAddress->clear();
+    showDefaultsInForm(false);
+    currentProfileName = newName;
+
+    const ServerConfig record = readServerConfig(*settings, false);
+    settings->endArray();
+    auto *session = new ServerSession(record, false);
+    sessions.append(session);
+
+    configModified = true;
+    if (!ui.tabConfig->isEnabled())
+        setProfileControlsLocked(false);
+    connectSession(session);
+    ui.edServerAddress->setFocus();
+    updateTrayToolTip();
+    updateTrayIcon();
+}
+
+void Vigitray::profileSetDefault() {}
+
+void Vigitray::profileRename()
+{
+    if (ui.cboxProfileName->currentText().isEmpty())
+        return;
+    auto *dialog = new RenameProfile(nullptr);
+    dialog->setWindowTitle(tr("Enter new name for profile '") + currentProfileName + QStringLiteral("'"));
+    dialog->move(x() + width() / 2 - dialog->width() / 2, y() + height() / 2 - dialog->height() / 2);
+    connect(dialog, &RenameProfile::emitNewName, this, &Vigitray::profileRenamed);
+    dialog->show();
+}
+
+void Vigitray::profileRenamed(QString newName)
+{
+    if (newName.isEmpty())
+        return;
+    if (findProfileIndex(newName) != -1) {
+        QMessageBox::warning(this, tr("Vigitray: configuration error"),
+                             tr("Profile name '") + newName + tr("' is already exist.\nPlease enter another name."));
+        profileRename();
+        return;
+    }
+    const int index = findProfileIndex(currentProfileName);
+    if (index == -1) {
+        QMessageBox::critical(this, tr("Vigitray: configuration error"),
+                              tr("Can't find profile with name '") + currentProfileName + tr("' in configuration."));
+        return;
+    }
+
+    {
+        auto settings = openStore();
+        const int count = settings->beginReadArray(SettingsStore::serversArray);
+        settings->endArray();
+        settings->beginWriteArray(SettingsStore::serversArray, count);
+        settings->setArrayIndex(index);
+        settings->setValue(QStringLiteral("ProfileName"), newName);
+        settings->endArray();
+    }
+    for (ServerSession *session : std::as_const(sessions)) {
+        if (session->config().ProfileName == currentProfileName) {
+            qCDebug(lcCore) << "Rename profile" << currentProfileName << "to" << newName;
+            session->setProfileName(newName);
+            if (PasswordStore::movePassword(currentProfileName, newName) != PasswordStore::Result::Ok
+                && !session->config().Password.isEmpty())
+                reportPasswordStoreProblem();
+            break;
+        }
+    }
+    currentProfileName = newName;
+    ui.cboxProfileName->setItemText(ui.cboxProfileName->currentIndex(), newName);
+}
+
+void Vigitray::profileDelete()
+{
+    if (ui.cboxProfileName->currentText().isEmpty())
+        return;
+    const auto answer = QMessageBox::warning(
+        this, tr("Vigitray: warning"),
+        tr("Really delete profile '") + currentProfileName + tr("'? This operation can't be undone."),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+
+    configModified = false;
+    qCDebug(lcCore) << "DELETE" << currentProfileName;
+    bool hadPassword = false;
+    for (int i = 0; i < sessions.size(); ++i) {
+        if (sessions.at(i)->config().ProfileName == currentProfileName) {
+            ServerSession *session = sessions.takeAt(i);
+            hadPassword = !session->config().Password.isEmpty();
+            if (session->isRunning())
+                session->stop();
+            delete session;
+            break;
+        }
+    }
+    saveProfiles(QString(), true);
+    if (PasswordStore::deletePassword(currentProfileName) != PasswordStore::Result::Ok && hadPassword)
+        reportPasswordStoreProblem();
+
+    ui.cboxProfileName->clear();
+    for (const ServerSession *session : std::as_const(sessions))
+        ui.cboxProfileName->addItem(session->config().ProfileName);
+    currentProfileName = ui.cboxProfileName->currentText();
+
+    if (sessions.isEmpty()) {
+        showDefaultsInForm(true);
+        configModified = false;
+        QMessageBox::warning(this, QStringLiteral("Vigitray"),
+                             tr("No profiles of Nagios servers found. Please add a profile."));
+        setProfileControlsLocked(true);
+        ui.tabConfig->setCurrentIndex(0);
+        profileNew();
+    } else {
+        showConfigInForm(QString());
+    }
+    updateTrayToolTip();
+    updateTrayIcon();
+}
+
+void Vigitray::serverProfileChanged(QString profileName)
+{
+    showConfigInForm(profileName);
+    configModified = false;
+}
+
+void Vigitray::showAbout() {}
+
+// ---------------------------------------------------------------------------
+// Alerts and tray
+// ---------------------------------------------------------------------------
+
+void Vigitray::updateTrayIcon()
+{
+    const int active = ServerSession::activeSessionsCount;
+    const int failedCount = ServerSession::failedSessionsCount;
+    QString icon;
+    if (active == 0)
+        icon = QStringLiteral(":/icons/icon16x16-problem.png");
+    else if (failedCount == 0)
+        icon = QStringLiteral(":/icons/icon16x16.png");
+    else if (active == failedCount)
+        icon = QStringLiteral(":/icons/icon16x16-problem.png");
+    else
+        icon = QStringLiteral(":/icons/icon16x16-server-problem.png");
+    trayIcon.setIcon(QIcon(icon));
+}
+
+void Vigitray::updateTrayToolTip()
+{
+    QString text = QStringLiteral("Vigitray");
+    if (ServerSession::activeSessionsCount == 0) {
+        text += tr("\nNo active profiles found.");
+    } else {
+        int hosts = 0;
+        int services = 0;
+        for (const ServerSession *session : std::as_const(sessions)) {
+            hosts += session->problemHostsCount();
+            services += session->problemServicesCount();
+        }
+        text += tr("\nActive profiles: ") + QString::number(ServerSession::activeSessionsCount);
+        text += tr("\nHosts down count: ") + QString::number(hosts);
+        text += tr("\nProblem services: ") + QString::number(services);
+        text += tr("\nData obtained: ")
+            + QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss dd.MM.yyyy"));
+    }
+    trayIcon.setToolTip(text);
+}
+
+void Vigitray::showObjectsMenu(int) {}
+void Vigitray::nextPopupPosition() {}
+void Vigitray::announceStatusChange(const ServerConfig &, const NagiosObjectInfo &) {}
+void Vigitray::startTrayFlashing(bool) {}
+void Vigitray::trayFlashed() {}
+void Vigitray::trayIconActivated(QSystemTrayIcon::ActivationReason) {}
+void Vigitray::closeAllPopups()
+{
+    emit closeAllInformWin();
+}
+
+void Vigitray::newStatusData(QList<NagiosObjectInfo> infoList)
+{
+    Q_UNUSED(infoList)
+    updateTrayToolTip();
+}
+
+void Vigitray::reciveInfoMessage(QString, ServerSession::InfoMessageType)
+{
+    lastTrayMessageLink.clear();
+    updateTrayIcon();
+}
+
+void Vigitray::hostsSrvcsMenuHandler(QAction *) {}
+void Vigitray::trayMessageClicked() {}
+
+// ---------------------------------------------------------------------------
+// Update checks
+// ---------------------------------------------------------------------------
+
+void Vigitray::checkUpdates()
+{
+    ui.actionCheckUpdates->setEnabled(false);
+    quietUpdateCheck = false;
+    updater->check();
+}
+
+void Vigitray::checkUpdatesQuiet()
+{
+    ui.actionCheckUpdates->setEnabled(false);
+    quietUpdateCheck = true;
+    updater->check();
+}
+
+void Vigitray::checkUpdateFinished()
+{
+    quietUpdateCheck = true;
+    if (!DisableAutoUpdate) {
+        updateTimer.setSingleShot(true);
+        updateTimer.setInterval(86400000);
+        updateTimer.start();
+    }
+    ui.actionCheckUpdates->setEnabled(true);
+}

@@ -1,0 +1,153 @@
+// The main object: the configuration window and the owner of everything the
+// program runs — sessions, tray icon, menus, timers, translators, updater.
+#pragma once
+
+#include "ServerConfig.h"
+#include "ServerSession.h"
+#include "ui_Vigitray.h"
+
+#include <QDir>
+#include <QList>
+#include <QMenu>
+#include <QPoint>
+#include <QSettings>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QTranslator>
+#include <QWidget>
+
+class HttpUpdater;
+class QCloseEvent;
+
+class Vigitray : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Vigitray(QWidget *parent = nullptr);
+    ~Vigitray() override;
+
+    // The construction could not read even the first-run defaults; the entry
+    // point then ends the process with -1 without running the event loop.
+    bool failedToStart() const { return startFailed; }
+
+    // Read access for tests and the demo.
+    const QList<ServerSession *> &serverSessions() const { return sessions; }
+    QSystemTrayIcon &systemTrayIcon() { return trayIcon; }
+    Ui::VigitrayClass &form() { return ui; }
+
+    // Settings store operations.
+    bool loadConfiguration(QList<ServerConfig> &profiles);
+    bool convertOldConfiguration(QSettings &settings, QList<ServerConfig> &profiles);
+    ServerConfig readServerConfig(QSettings &settings, bool showMessages);
+    void writeServerConfig(QSettings &settings, const ServerConfig &record);
+    int findProfileIndex(const QString &name);
+    void saveProfiles(const QString &profileName, bool saveAll);
+    void saveCommonSettings();
+
+    // Validation of a stored profile, with its messages over this window.
+    bool checkLoadedConfig(QWidget *parent, ServerConfig &record, bool showMessages);
+
+    // Application directory, sounds and catalogues.
+    void prepareApplicationDirectory();
+    void installTranslators(bool install);
+
+    // Form operations.
+    void showConfigInForm(const QString &profileName);
+    ServerConfig readConfigFromForm();
+    void showDefaultsInForm(bool clearProfileFields);
+    void setProfileControlsLocked(bool locked);
+    void showCommonSettings();
+    void connectModifyTracking(QObject *root);
+
+    // Tray.
+    void updateTrayIcon();
+    void updateTrayToolTip();
+    void showObjectsMenu(int kind);
+    void nextPopupPosition();
+    void announceStatusChange(const ServerConfig &config, const NagiosObjectInfo &info);
+    void startTrayFlashing(bool recovery);
+
+signals:
+    void closeAllInformWin();
+
+public slots:
+    void showAndReadConfig(QString profileName);
+    void showAndReadConfig();
+    void useHttpsClicked(bool use);
+    void useTrayMsgsClicked(bool use);
+    void addHost();
+    void delHost();
+    void addService();
+    void delService();
+    bool isSavingConfigOk();
+    void configSaveAndClose();
+    void trayFlashed();
+    void trayIconActivated(QSystemTrayIcon::ActivationReason reason);
+    void closeAllPopups();
+    void showAbout();
+    void checkUpdates();
+    void checkUpdatesQuiet();
+    void checkUpdateFinished();
+    void serverProfileChanged(QString profileName);
+    bool profileSave();
+    void profileNew();
+    void profileSetDefault();
+    void profileDelete();
+    void profileRename();
+    void profileRenamed(QString newName);
+    void newProfileName(QString newName);
+    void onConfigModify();
+    void onConfigModify(QString text);
+    void newStatusData(QList<NagiosObjectInfo> infoList);
+    void reciveInfoMessage(QString errorDescr, ServerSession::InfoMessageType msgType);
+    void hostsSrvcsMenuHandler(QAction *action);
+    void trayMessageClicked();
+
+private slots:
+    // The combo box reports an index; the profile commands want the name.
+    void profileIndexChanged(int index);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void setUpProfilesMenu();
+    void setUpTrayIcon();
+    void connectSignals();
+    void connectSession(ServerSession *session);
+    void applyLoadedCommonSettings();
+    // Tells the user once per run that passwords cannot be kept.
+    void reportPasswordStoreProblem();
+    void placeCentred();
+
+    Ui::VigitrayClass ui;
+    QList<ServerSession *> sessions;
+    QTranslator commonTranslator;
+    QTranslator programmTranslator;
+    QDir appDir;
+    QSystemTrayIcon trayIcon;
+    QMenu trayMenu;
+    QMenu profilesMenu;
+    QTimer flashTimer;
+    QTimer updateTimer;
+    QPoint popupPosition;
+    bool flashRecovery = false;
+    bool quietUpdateCheck = true;
+    QString flashIcon;
+    int flashStepsLeft = 0;
+    QString lastTrayMessageLink;
+    HttpUpdater *updater = nullptr;
+    QString currentProfileName;
+    bool configModified = false;
+    bool AvoidOverlappingMessages = true;
+    bool DisableLocalization = false;
+    bool DisableAutoUpdate = false;
+    int NumMenuOnLMK = 0;
+
+    bool startFailed = false;
+    bool storeUnreadable = false;
+    bool passwordProblemReported = false;
+    bool popupFlagX = true;
+    bool popupFlagY = true;
+};

@@ -1,0 +1,249 @@
+// The settings store's layout, read and written through a real settings file
+// in the test's own home directory.
+#include "SettingsStore.h"
+#include "TestMain.h"
+
+#include <QFile>
+
+namespace {
+
+QSettings store()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Morrowick"),
+                     QStringLiteral("Vigitray"));
+}
+
+// Every field away from its default, in expert mode so the patterns are kept.
+ServerConfig unusualRecord()
+{
+    ServerConfig c;
+    c.ProfileName = QStringLiteral("Main Nagios");
+    c.ProfileEnabled = false;
+    c.ServerAddress = QStringLiteral("nagios.example.net");
+    c.ServerPort = QStringLiteral("8443");
+    c.RequestPeriod = 42;
+    c.UseHTTPS = true;
+    c.AutoClose = true;
+    c.AutoCloseTime = 3;
+    c.UseUserDefExecDir = true;
+    c.UserDefNagiosExecDir = QStringLiteral("/cgi-bin/nagios4/");
+    c.UseUserDefHostsRequest = true;
+    c.UserDefHostsRequest = QStringLiteral("status.cgi?hostgroup=web&style=hostdetail");
+    c.UseUserDefSrvcsRequest = true;
+    c.UserDefServicesRequest = QStringLiteral("status.cgi?host=all&servicestatustypes=16");
+    c.UseHTTPAuth = true;
+    c.Login = QStringLiteral("nagiosadmin");
+    c.AllExceptSpecifedHosts = false;
+    c.OnlyListedHosts = true;
+    c.HostsList = QStringList{QStringLiteral("web01"), QStringLiteral("Mail Server")};
+    c.UseFilterRegExpHosts = true;
+    c.AllExceptSpecifedSrvcs = false;
+    c.OnlyListedSrvcs = true;
+    c.ServicesList = QStringList{QStringLiteral("HTTP:web01:web02"), QStringLiteral("Disk Usage")};
+    c.UseFilterRegExpSrvcs = true;
+    c.UseBasicRegExpConfig = false;
+    c.UseHostDownStat = false;
+    c.UseHostUnreachStat = false;
+    c.UseSrvCritStat = false;
+    c.UseSrvWarnStat = false;
+    c.UseSrvUnknStat = true;
+    c.UseUserDefHostsRegExp = true;
+    c.UserDefHostsRegExp = QStringLiteral("<tr class='(\\w+)'><a href='([^']+)'>([^<]+)</a>");
+    c.HostStatRxPos = 3;
+    c.HostLinkRxPos = 0;
+    c.HostNameRxPos = 7;
+    c.UseUserDefSrvcsRegExp = true;
+    c.UserDefSrvcsRegExp = QStringLiteral("svc=(.*)");
+    c.SrvStatRxPos = 2;
+    c.SrvLinkRxPos = 1;
+    c.SrvNameRxPos = 4;
+    c.EnableHostsMonitoring = false;
+    c.ShowHostsMessages = false;
+    c.EnableSrvcsMonitoring = false;
+    c.ShowSrvcsMessages = false;
+    c.PopupsStayOnTop = false;
+    c.UseTrayMessages = true;
+    c.OpenUrlFromTray = false;
+    c.DisableSounds = true;
+    c.FlashesInTray = false;
+    c.DenySSLCert = false;
+    return c;
+}
+
+} // namespace
+
+class tst_SettingsStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QFile::remove(TestSupport::settingsFilePath()); }
+
+    void everyFieldSurvivesWriteAndRead();
+    void httpsPortGoesUnderItsOwnKey();
+    void missingPortTakesTheProtocolDefault();
+    void passwordNeverReachesTheFile();
+    void adjacentRepeatsAreDropped();
+    void oldLists_data();
+    void oldLists();
+    void defaultsAreWrittenExactly();
+    void findProfileIndexIsExactAndCaseSensitive();
+    void disabledProfileKeepsAnEmptyAddress();
+};
+
+void tst_SettingsStore::everyFieldSurvivesWriteAndRead()
+{
+    const ServerConfig written = unusualRecord();
+    {
+        QSettings s = store();
+        s.beginWriteArray(QStringLiteral("NagiosServers"), 1);
+        s.setArrayIndex(0);
+        SettingsStore::writeServerConfig(s, written);
+        s.endArray();
+    }
+    QSettings s = store();
+    QCOMPARE(s.beginReadArray(QStringLiteral("NagiosServers")), 1);
+    s.setArrayIndex(0);
+    const ServerConfig read = SettingsStore::readServerConfig(s);
+    s.endArray();
+
+    ServerConfig expected = written;
+    expected.Password.clear(); // passwords live in the credential store
+    expected.ConfigValid = read.ConfigValid; // decided by validation, not stored
+    QCOMPARE(read, expected);
+    QVERIFY(!s.contains(QStringLiteral("NagiosServers/1/ConfigValid")));
+}
+
+void tst_SettingsStore::httpsPortGoesUnderItsOwnKey()
+{
+    {
+        QSettings s = store();
+        s.beginWriteArray(QStringLiteral("NagiosServers"), 1);
+        s.setArrayIndex(0);
+        s.setValue(QStringLiteral("HTTPPort"), QStringLiteral("8080"));
+        ServerConfig c;
+        c.ProfileName = QStringLiteral("tls");
+        c.UseHTTPS = true;
+        c.ServerPort = QStringLiteral("8443");
+        SettingsStore::writeServerConfig(s, c);
+        s.endArray();
+    }
+    QSettings s = store();
+    QCOMPARE(s.value(QStringLiteral("NagiosServers/1/HTTPSPort")).toString(), QStringLiteral("8443"));
+    QCOMPARE(s.value(QStringLiteral("NagiosServers/1/HTTPPort")).toString(), QStringLiteral("8080"));
+    s.beginReadArray(QStringLiteral("NagiosServers"));
+    s.setArrayIndex(0);
+    QCOMPARE(SettingsStore::readServerConfig(s).ServerPort, QStringLiteral("8443"));
+}
+
+void tst_SettingsStore::missingPortTakesTheProtocolDefault()
+{
+    QSettings s = store();
+    s.beginGroup(QStringLiteral("p"));
+    s.setValue(QStringLiteral("UseHTTPS"), true);
+    s.setValue(QStringLiteral("HTTPPort"), QStringLiteral("8080"));
+    QCOMPARE(SettingsStore::readServerConfig(s).ServerPort, QStringLiteral("443"));
+    s.setValue(QStringLiteral("UseHTTPS"), false);
+    QCOMPARE(SettingsStore::readServerConfig(s).ServerPort, QStringLiteral("8080"));
+    s.remove(QStringLiteral("HTTPPort"));
+    QCOMPARE(SettingsStore::readServerConfig(s).ServerPort, QStringLiteral("80"));
+}
+
+void tst_SettingsStore::passwordNeverReachesTheFile()
+{
+    ServerConfig c = unusualRecord();
+    c.Password = QStringLiteral("s3cret-Pa55");
+    {
+        QSettings s = store();
+        s.beginGroup(QStringLiteral("p"));
+        SettingsStore::writeServerConfig(s, c);
+    }
+    QFile file(TestSupport::settingsFilePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("s3cret-Pa55"));
+}
+
+void tst_SettingsStore::adjacentRepeatsAreDropped()
+{
+    QSettings s = store();
+    s.beginGroup(QStringLiteral("p"));
+    s.setValue(QStringLiteral("HostsList"), QStringList{"a", "a", "B", "b", "b", "a"});
+    s.setValue(QStringLiteral("ServicesList"), QStringList{"x", "x"});
+    const ServerConfig c = SettingsStore::readServerConfig(s);
+    QCOMPARE(c.HostsList, (QStringList{"a", "B", "b", "a"}));
+    QCOMPARE(c.ServicesList, QStringList{"x"});
+}
+
+void tst_SettingsStore::oldLists_data()
+{
+    QTest::addColumn<QString>("joined");
+    QTest::addColumn<QStringList>("list");
+    QTest::newRow("empty part and adjacent repeat") << "a|b||b|c" << QStringList{"a", "b", "c"};
+    QTest::newRow("repeat that is not adjacent") << "a|b|a" << QStringList{"a", "b", "a"};
+    QTest::newRow("leading and trailing bars") << "|web||" << QStringList{"web"};
+    QTest::newRow("blanks are names") << "Mail Server| x" << QStringList{"Mail Server", " x"};
+    QTest::newRow("nothing") << "" << QStringList{};
+}
+
+void tst_SettingsStore::oldLists()
+{
+    QFETCH(QString, joined);
+    QFETCH(QStringList, list);
+    QCOMPARE(SettingsStore::splitOldList(joined), list);
+}
+
+void tst_SettingsStore::defaultsAreWrittenExactly()
+{
+    {
+        // Elements of an earlier array stop counting.
+        QSettings s = store();
+        s.beginWriteArray(QStringLiteral("NagiosServers"), 2);
+        s.setArrayIndex(1);
+        s.setValue(QStringLiteral("ProfileName"), QStringLiteral("old"));
+        s.endArray();
+    }
+    SettingsStore::writeDefaultConfiguration();
+    QSettings s = store();
+    QCOMPARE(s.value(QStringLiteral("CommonSettings/AvoidOverlappingMessages")).toInt(), 1);
+    QCOMPARE(s.value(QStringLiteral("CommonSettings/DisableLocalization")).toBool(), false);
+    QCOMPARE(s.value(QStringLiteral("CommonSettings/DisableAutoUpdate")).toBool(), false);
+    QCOMPARE(s.value(QStringLiteral("CommonSettings/NumMenuOnLMK")).toInt(), 0);
+    QCOMPARE(s.beginReadArray(QStringLiteral("NagiosServers")), 0);
+    s.endArray();
+    QVERIFY(s.contains(QStringLiteral("CommonSettings/DisableLocalization")));
+}
+
+void tst_SettingsStore::findProfileIndexIsExactAndCaseSensitive()
+{
+    {
+        QSettings s = store();
+        s.beginWriteArray(QStringLiteral("NagiosServers"), 3);
+        const QStringList names{"alpha", "Beta", "beta"};
+        for (int i = 0; i < names.size(); ++i) {
+            s.setArrayIndex(i);
+            s.setValue(QStringLiteral("ProfileName"), names.at(i));
+        }
+        s.endArray();
+    }
+    QCOMPARE(SettingsStore::findProfileIndex(QStringLiteral("alpha")), 0);
+    QCOMPARE(SettingsStore::findProfileIndex(QStringLiteral("beta")), 2);
+    QCOMPARE(SettingsStore::findProfileIndex(QStringLiteral("Beta")), 1);
+    QCOMPARE(SettingsStore::findProfileIndex(QStringLiteral("ALPHA")), -1);
+    QCOMPARE(SettingsStore::findProfileIndex(QString()), -1);
+}
+
+void tst_SettingsStore::disabledProfileKeepsAnEmptyAddress()
+{
+    QSettings s = store();
+    s.beginGroup(QStringLiteral("p"));
+    s.setValue(QStringLiteral("ProfileEnabled"), false);
+    s.setValue(QStringLiteral("UseUserDefExecDir"), false);
+    s.setValue(QStringLiteral("UserDefNagiosExecDir"), QStringLiteral("whatever"));
+    const ServerConfig c = SettingsStore::readServerConfig(s);
+    QVERIFY(!c.ProfileEnabled);
+    QVERIFY(c.ServerAddress.isEmpty());
+    QCOMPARE(c.UserDefNagiosExecDir, QStringLiteral("/nagios/cgi-bin/"));
+}
+
+VIGITRAY_TEST_MAIN(tst_SettingsStore)
+#include "tst_SettingsStore.moc"
