@@ -301,9 +301,13 @@ ServerConfig Vigitray::readServerConfig(QSettings &settings, bool showMessages)
     if (result == PasswordStore::Result::Ok) {
         record.Password = password;
     } else {
-        // Written by earlier versions; it moves to the credential store the
-        // next time the profile is written.
+        // Written in the clear by earlier versions: moved to the credential
+        // store as soon as it takes it, and only then removed from the file.
         record.Password = settings.value(QStringLiteral("Password")).toString();
+        if (result == PasswordStore::Result::NotFound && !record.Password.isEmpty()
+            && PasswordStore::writePassword(record.ProfileName, record.Password) == PasswordStore::Result::Ok) {
+            settings.remove(QStringLiteral("Password"));
+        }
         if (result == PasswordStore::Result::Unavailable && record.UseHTTPAuth && record.Password.isEmpty())
             reportPasswordStoreProblem();
     }

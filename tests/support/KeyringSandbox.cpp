@@ -41,9 +41,25 @@ bool KeyringSandbox::start(QString *error)
     }
 
     address = QStringLiteral("unix:path=") + dir.path() + QStringLiteral("/bus");
+    // A bus without service directories: nothing is started on demand, so a
+    // killed keyring stays gone instead of coming back locked.
+    const QString config = dir.path() + QStringLiteral("/bus.conf");
+    {
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly)) {
+            *error = QStringLiteral("cannot write the bus configuration");
+            return false;
+        }
+        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig><type>session</type><listen>" + address.toUtf8() + "</listen>"
+                   "<auth>EXTERNAL</auth><policy context=\"default\">"
+                   "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                   "<allow own=\"*\"/></policy></busconfig>\n");
+    }
     bus.setProcessEnvironment(childEnvironment(QString()));
-    bus.start(dbusDaemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                           QStringLiteral("--address=") + address});
+    bus.start(dbusDaemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                           QStringLiteral("--nopidfile")});
     if (!bus.waitForStarted(5000)) {
         *error = QStringLiteral("dbus-daemon did not start: ") + bus.errorString();
         return false;
@@ -66,6 +82,7 @@ bool KeyringSandbox::start(QString *error)
         return false;
     }
     keyring.write("vigitray-test-keyring");
+    keyring.waitForBytesWritten(3000);
     keyring.closeWriteChannel();
 
     // The daemon is ready once it owns the Secret Service name on the bus.
@@ -89,16 +106,30 @@ bool KeyringSandbox::start(QString *error)
         }
         QThread::msleep(100);
     }
-    *error = QStringLiteral("the keyring never registered org.freedesktop.secrets on the private bus");
+    *error = QStringLiteral("the keyring never registered org.freedesktop.secrets on the private bus: ")
+        + QString::fromLocal8Bit(keyring.readAll());
     return false;
 }
 
 void KeyringSandbox::killKeyring()
 {
+    resumeKeyring();
     if (keyring.state() != QProcess::NotRunning) {
         keyring.kill();
         keyring.waitForFinished(5000);
     }
+}
+
+void KeyringSandbox::suspendKeyring()
+{
+    if (keyring.state() == QProcess::Running)
+        ::kill(pid_t(keyring.processId()), SIGSTOP);
+}
+
+void KeyringSandbox::resumeKeyring()
+{
+    if (keyring.state() == QProcess::Running)
+        ::kill(pid_t(keyring.processId()), SIGCONT);
 }
 
 void KeyringSandbox::stop()

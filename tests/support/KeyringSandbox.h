@@ -17,6 +17,10 @@ public:
     bool start(QString *error);
     // Kills the keyring daemon only (the bus stays): the store stops answering.
     void killKeyring();
+    // Freezes / thaws the keyring daemon: it keeps its name on the bus but
+    // answers nothing, like a hung service.
+    void suspendKeyring();
+    void resumeKeyring();
     void stop();
 
     QString busAddress() const { return address; }
