@@ -5,6 +5,8 @@
 #include "StatusPatterns.h"
 #include "TestMain.h"
 
+#include <QFile>
+
 namespace {
 
 // Nagios 4 rows, as status.cgi prints them.
@@ -64,6 +66,8 @@ private slots:
     void capturePositions_data();
     void capturePositions();
 
+    void capturedNagios4Pages_data();
+    void capturedNagios4Pages();
     void pageIsCutAtLineFeeds();
     void invalidExpressionMatchesNothing();
 
@@ -259,6 +263,52 @@ void tst_StatusPageScanner::capturePositions()
     QTEST(scanned.name, "name");
     QTEST(scanned.status, "status");
     QTEST(scanned.link, "link");
+}
+
+void tst_StatusPageScanner::capturedNagios4Pages_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<ServerConfig>("config");
+    QTest::addColumn<QStringList>("objects");
+
+    const QString hosts = QStringLiteral("nagios4-hosts.html");
+    const QString services = QStringLiteral("nagios4-services.html");
+    QTest::newRow("hosts, default flags")
+        << hosts << basicConfig(true, true, true, true, false)
+        << QStringList{"Branch Office|statusHOSTUNREACHABLE|extinfo.cgi?type=1&host=Branch+Office",
+                       "Core Switch|statusHOSTDOWN|extinfo.cgi?type=1&host=Core+Switch",
+                       "Mail Server|statusHOSTDOWN|extinfo.cgi?type=1&host=Mail+Server",
+                       "R+D Lab|statusHOSTDOWN|extinfo.cgi?type=1&host=R%2BD+Lab"};
+    QTest::newRow("hosts, unreachable only")
+        << hosts << basicConfig(false, true, true, true, false)
+        << QStringList{"Branch Office|statusHOSTUNREACHABLE|extinfo.cgi?type=1&host=Branch+Office"};
+    QTest::newRow("services, default flags")
+        << services << basicConfig(true, true, true, true, false)
+        << QStringList{"SMTP:Mail Server|statusBGCRITICAL|extinfo.cgi?type=2&host=Mail+Server&service=SMTP",
+                       "Disk Usage:R+D Lab|statusBGCRITICAL|extinfo.cgi?type=2&host=R%2BD+Lab&service=Disk+Usage",
+                       "HTTP:web01|statusBGWARNING|extinfo.cgi?type=2&host=web01&service=HTTP"};
+    QTest::newRow("services, unknown only")
+        << services << basicConfig(true, true, false, false, true)
+        << QStringList{"MySQL:DB-Primary|statusBGUNKNOWN|extinfo.cgi?type=2&host=DB-Primary&service=MySQL"};
+}
+
+void tst_StatusPageScanner::capturedNagios4Pages()
+{
+    QFETCH(QString, file);
+    QFETCH(ServerConfig, config);
+
+    QFile page(QStringLiteral(VIGITRAY_TESTS_DIR "/data/") + file);
+    QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(page.fileName()));
+    const QString text = QString::fromUtf8(page.readAll());
+    const bool services = file.contains(QLatin1String("services"));
+    const StatusPageScanner scanner =
+        services ? StatusPageScanner::forServices(config) : StatusPageScanner::forHosts(config);
+    QStringList objects;
+    for (const ScannedLine &line : scanner.scan(text)) {
+        const QString name = services ? line.name + QLatin1Char(':') + line.host : line.name;
+        objects << name + QLatin1Char('|') + line.status + QLatin1Char('|') + line.link;
+    }
+    QTEST(objects, "objects");
 }
 
 void tst_StatusPageScanner::pageIsCutAtLineFeeds()

@@ -138,17 +138,20 @@ void ServerSession::httpGetInfo()
         return;
 
     if (currentReply || !queuedRequests.isEmpty()) {
-        // The previous poll has not been answered yet. Its requests are
-        // neither duplicated nor left waiting for ever: after 30 s they are
-        // dropped with an error, and the next tick starts afresh.
+        // The previous poll has not been answered yet. Requests are never
+        // stacked behind it; after 30 s it is given up with an error and a
+        // fresh poll takes its place, so a connection that hangs for good
+        // does not hang the session with it.
         connectingSeconds += m_config.RequestPeriod;
         if (connectingSeconds <= 29)
             return;
         connectingSeconds = 0;
         abortRequests();
+        const QPointer<ServerSession> alive(this);
         processError(tr("HTTP error ocurred: connection is timed out.\nMonitoring for this profile is impossible."),
                      false);
-        return;
+        if (!alive || !http)
+            return;
     }
 
     connectingSeconds = 0;

@@ -1,0 +1,848 @@
+// A session against small servers on 127.0.0.1 that the test scripts: the
+// requests it sends, the passes it runs on the pages, and how it counts and
+// reports every kind of failure.
+#include "FakeHttpServer.h"
+#include "ServerConfig.h"
+#include "ServerSession.h"
+#include "TestMain.h"
+
+#include <QSignalSpy>
+#include <QSslSocket>
+
+namespace {
+
+QStringList g_pollingLog;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordPollingLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && qstrcmp(context.category, "vigitray.polling") == 0)
+        g_pollingLog << message;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+const QByteArray hostsTarget = "/nagios/cgi-bin/status.cgi?hostgroup=all&style=hostdetail&hoststatustypes=12&limit=0";
+const QByteArray servicesTarget = "/nagios/cgi-bin/status.cgi?host=all&servicestatustypes=28&limit=0";
+
+// Pages in the shape of Nagios 4's status.cgi: "web01" on the hosts page is
+// a host down; "HTTP@web01" on the services page a critical service.
+QByteArray hostsPage(const QStringList &down)
+{
+    QByteArray page = "<html>\n<table class='status'>\n";
+    for (const QString &host : down) {
+        page += "<td class='statusHOSTDOWN'><table border=0 WIDTH='100%' cellpadding=0 cellspacing=0>\n";
+        page += "<td align=left valign=center class='statusHOSTDOWN'><a href='extinfo.cgi?type=1&host="
+              + QUrl::toPercentEncoding(host).replace("%20", "+") + "' title='192.0.2.1'>"
+              + host.toUtf8() + "</a>&nbsp;</td>\n";
+    }
+    return page + "</table>\n</html>\n";
+}
+
+QByteArray servicesPage(const QStringList &critical)
+{
+    QByteArray page = "<html>\n<table class='status'>\n";
+    for (const QString &object : critical) {
+        const QString service = object.section(QLatin1Char('@'), 0, 0);
+        const QString host = object.section(QLatin1Char('@'), 1);
+        page += "<td align='left' valign=center class='statusBGCRITICAL'><a href='extinfo.cgi?type=2&host="
+              + QUrl::toPercentEncoding(host).replace("%20", "+") + "&service="
+              + QUrl::toPercentEncoding(service).replace("%20", "+") + "'>" + service.toUtf8()
+              + "</a></td></tr>\n";
+    }
+    return page + "</table>\n</html>\n";
+}
+
+bool isHostsRequest(const FakeHttpServer::Request &request)
+{
+    return request.target.contains("hoststatustypes");
+}
+
+// A server that answers the two status requests with the pages of the
+// objects currently set.
+struct NagiosLikeServer
+{
+    FakeHttpServer server;
+    QStringList down;
+    QStringList critical;
+    int status = 200;
+
+    NagiosLikeServer()
+    {
+        server.setHandler([this](const FakeHttpServer::Request &request) {
+            return FakeHttpServer::Response::page(
+                isHostsRequest(request) ? hostsPage(down) : servicesPage(critical), status);
+        });
+    }
+};
+
+ServerConfig configFor(quint16 port, int period = 15, const QString &name = QStringLiteral("Test"))
+{
+    ServerConfig config;
+    config.ProfileName = name;
+    config.ServerAddress = QStringLiteral("127.0.0.1");
+    config.ServerPort = QString::number(port);
+    config.RequestPeriod = period;
+    config.applyEffectiveValues();
+    config.ConfigValid = true;
+    return config;
+}
+
+// One tick of the poll timer, as the timer itself would give it.
+void tick(ServerSession &session)
+{
+    QVERIFY(QMetaObject::invokeMethod(&session, "processTimer"));
+}
+
+QStringList names(const QList<NagiosObjectInfo> &records)
+{
+    QStringList out;
+    for (const NagiosObjectInfo &info : records)
+        out << QString::number(info.objectState) + QLatin1Char(' ') + info.objectName;
+    return out;
+}
+
+QList<NagiosObjectInfo> newsAt(const QSignalSpy &spy, int index)
+{
+    return spy.at(index).at(0).value<QList<NagiosObjectInfo>>();
+}
+
+QString textAt(const QSignalSpy &spy, int index)
+{
+    return spy.at(index).at(0).toString();
+}
+
+ServerSession::InfoMessageType kindAt(const QSignalSpy &spy, int index)
+{
+    return spy.at(index).at(1).value<ServerSession::InfoMessageType>();
+}
+
+int kindCount(const QSignalSpy &spy, ServerSession::InfoMessageType kind)
+{
+    int count = 0;
+    for (int i = 0; i < spy.size(); ++i)
+        count += kindAt(spy, i) == kind ? 1 : 0;
+    return count;
+}
+
+const QString established = QStringLiteral("Connection with the server is established.");
+
+} // namespace
+
+class tst_ServerSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startStopAndCounters();
+    void requestsAndFirstPasses();
+    void userRequestsSentAsTyped();
+    void newProblemsAndRecoveries();
+    void emptyPageIsOnlyLogged();
+    void bodies_data();
+    void bodies();
+
+    void refusedConnectionsAreCountedThenReportedOnce();
+    void statusCodes_data();
+    void statusCodes();
+    void transportErrors_data();
+    void transportErrors();
+    void failedTlsHandshakeIsUnidentified();
+    void stillConnecting_data();
+    void stillConnecting();
+
+    void basicAuthenticationHeader_data();
+    void basicAuthenticationHeader();
+    void refusedPasswordSuspendsUntilStart();
+
+    void selfSignedCertificate_data();
+    void selfSignedCertificate();
+
+    void setConfigKeepsOrEmptiesProblems();
+    void monitoringSwitchedOffDropsItsKind();
+    void twoSessionsNameTheProfile();
+    void deletingAFailedSessionUncountsIt();
+};
+
+void tst_ServerSession::initTestCase()
+{
+    qRegisterMetaType<QList<NagiosObjectInfo>>();
+    qRegisterMetaType<ServerSession::InfoMessageType>();
+    g_previousHandler = qInstallMessageHandler(recordPollingLog);
+}
+
+void tst_ServerSession::init()
+{
+    g_pollingLog.clear();
+}
+
+void tst_ServerSession::cleanup()
+{
+    // Every test deletes its sessions; nothing may stay counted.
+    QCOMPARE(ServerSession::activeSessionsCount, 0);
+    QCOMPARE(ServerSession::failedSessionsCount, 0);
+}
+
+void tst_ServerSession::startStopAndCounters()
+{
+    NagiosLikeServer nagios;
+    QVERIFY(nagios.server.listenLocal());
+
+    ServerConfig invalid = configFor(nagios.server.port());
+    invalid.ConfigValid = false;
+    {
+        ServerSession session(invalid, true);
+        QVERIFY(!session.isRunning());
+        session.start();
+        QVERIFY(!session.isRunning());
+    }
+    QVERIFY(g_pollingLog.contains(QStringLiteral("Can't start session for \"Test\" - configuration is invalid.")));
+
+    ServerConfig disabled = configFor(nagios.server.port());
+    disabled.ProfileEnabled = false;
+    {
+        ServerSession session(disabled, true);
+        QVERIFY(!session.isRunning());
+        QCOMPARE(ServerSession::activeSessionsCount, 0);
+    }
+
+    g_pollingLog.clear();
+    ServerSession session(configFor(nagios.server.port()), false);
+    QVERIFY(!session.isRunning());
+    session.start();
+    QVERIFY(session.isRunning());
+    QCOMPARE(ServerSession::activeSessionsCount, 1);
+    session.start();
+    QCOMPARE(ServerSession::activeSessionsCount, 1);
+    session.stop();
+    QVERIFY(!session.isRunning());
+    QCOMPARE(ServerSession::activeSessionsCount, 0);
+    session.stop();
+    session.restart();
+    QVERIFY(session.isRunning());
+    session.restart();
+    QCOMPARE(ServerSession::activeSessionsCount, 1);
+    session.setProfileName(QStringLiteral("Renamed"));
+    QVERIFY(session.isRunning());
+    session.stop();
+
+    QCOMPARE(g_pollingLog,
+             (QStringList{"START session for \"Test\"", "Session \"Test\" already running.",
+                          "STOP session for \"Test\"", "Session \"Test\" already stopped",
+                          "START session for \"Test\"", "STOP session for \"Test\"",
+                          "START session for \"Test\"", "STOP session for \"Renamed\""}));
+}
+
+void tst_ServerSession::requestsAndFirstPasses()
+{
+    NagiosLikeServer nagios;
+    QVERIFY(nagios.server.listenLocal());
+    nagios.down = QStringList{"web01", "Mail Server"};
+    nagios.critical = QStringList{"SMTP@Mail Server"};
+
+    ServerSession session(configFor(nagios.server.port()), false);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    QSignalSpy info(&session, &ServerSession::sendInformation);
+    session.start();
+
+    // The first poll is sent at once: the hosts page, then the services page.
+    QTRY_COMPARE_WITH_TIMEOUT(news.size(), 2, 10000);
+    QCOMPARE(nagios.server.requestCount(), 2);
+    QCOMPARE(nagios.server.requests().at(0).target, hostsTarget);
+    QCOMPARE(nagios.server.requests().at(1).target, servicesTarget);
+    QVERIFY(!nagios.server.requests().at(0).headers.contains("authorization"));
+
+    QCOMPARE(names(newsAt(news, 0)), (QStringList{"0 web01", "0 Mail Server"}));
+    QCOMPARE(names(newsAt(news, 1)), QStringList{"0 SMTP:Mail Server"});
+    const NagiosObjectInfo smtp = newsAt(news, 1).at(0);
+    QCOMPARE(smtp.objectStatus, QStringLiteral("CRITICAL"));
+    QCOMPARE(smtp.objectLink,
+             QStringLiteral("http://127.0.0.1:%1/nagios/cgi-bin/extinfo.cgi?type=2&host=Mail+Server&service=SMTP")
+                 .arg(nagios.server.port()));
+
+    QCOMPARE(info.size(), 1);
+    QCOMPARE(textAt(info, 0), established);
+    QCOMPARE(kindAt(info, 0), ServerSession::InfoMessage);
+
+    QCOMPARE(session.problemHostsCount(), 2);
+    QCOMPARE(session.problemServicesCount(), 1);
+    QCOMPARE(names(session.problemHosts()), (QStringList{"0 Mail Server", "0 web01"}));
+    QVERIFY(session.isHostListed(QStringLiteral("x")) == false);
+
+    // Nothing changed: the next poll brings no news and no message.
+    tick(session);
+    QTRY_COMPARE_WITH_TIMEOUT(nagios.server.requestCount(), 4, 10000);
+    QTest::qWait(200);
+    QCOMPARE(news.size(), 2);
+    QCOMPARE(info.size(), 1);
+}
+
+void tst_ServerSession::userRequestsSentAsTyped()
+{
+    NagiosLikeServer nagios;
+    QVERIFY(nagios.server.listenLocal());
+    ServerConfig config = configFor(nagios.server.port());
+    config.UseUserDefExecDir = true;
+    config.UserDefNagiosExecDir = QStringLiteral("cgi-bin");
+    config.UseUserDefHostsRequest = true;
+    config.UserDefHostsRequest = QStringLiteral("status.cgi?hostgroup=all&style=hostdetail&hoststatustypes=4&sortoption=a+b%2Cc");
+    config.UseUserDefSrvcsRequest = true;
+    config.UserDefServicesRequest = QStringLiteral("status.cgi?host=all&servicestatustypes=16");
+    config.applyEffectiveValues();
+
+    ServerSession session(config, true);
+    QTRY_COMPARE_WITH_TIMEOUT(nagios.server.requestCount(), 2, 10000);
+    QCOMPARE(nagios.server.requests().at(0).target,
+             QByteArray("/cgi-bin/status.cgi?hostgroup=all&style=hostdetail&hoststatustypes=4&sortoption=a+b%2Cc"));
+    QCOMPARE(nagios.server.requests().at(1).target,
+             QByteArray("/cgi-bin/status.cgi?host=all&servicestatustypes=16"));
+}
+
+void tst_ServerSession::newProblemsAndRecoveries()
+{
+    NagiosLikeServer nagios;
+    QVERIFY(nagios.server.listenLocal());
+    nagios.down = QStringList{"a", "b"};
+    ServerSession session(configFor(nagios.server.port()), true);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    QTRY_COMPARE_WITH_TIMEOUT(news.size(), 2, 10000);
+    QCOMPARE(names(newsAt(news, 0)), (QStringList{"0 a", "0 b"}));
+    QVERIFY(newsAt(news, 1).isEmpty()); // the first services pass, empty
+
+    // b recovers, c goes down, a stays: one list, new first.
+    nagios.down = QStringList{"c", "A"};
+    nagios.critical = QStringList{"HTTP@R&D"};
+    tick(session);
+    QTRY_COMPARE_WITH_TIMEOUT(news.size(), 4, 10000);
+    QCOMPARE(names(newsAt(news, 2)), (QStringList{"0 c", "1 b"}));
+    QCOMPARE(names(newsAt(news, 3)), QStringList{"0 HTTP:R&D"});
+    QCOMPARE(newsAt(news, 2).at(1).objectStatus, QStringLiteral("HOSTDOWN"));
+
+    nagios.critical.clear();
+    tick(session);
+    QTRY_COMPARE_WITH_TIMEOUT(news.size(), 5, 10000);
+    QCOMPARE(names(newsAt(news, 4)), QStringList{"1 HTTP:R&D"});
+    QCOMPARE(names(session.problemHosts()), (QStringList{"0 a", "0 c"}));
+}
+
+void tst_ServerSession::emptyPageIsOnlyLogged()
+{
+    FakeHttpServer server;
+    QVERIFY(server.listenLocal());
+    server.setHandler([](const FakeHttpServer::Request &request) {
+        return FakeHttpServer::Response::page(isHostsRequest(request) ? QByteArray()
+                                                                      : servicesPage({}));
+    });
+    ServerSession session(configFor(server.port()), false);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    session.start();
+    QTRY_COMPARE_WITH_TIMEOUT(news.size(), 1, 10000);
+    QVERIFY(newsAt(news, 0).isEmpty()); // the services pass, not the hosts pass
+    QVERIFY(g_pollingLog.contains(QStringLiteral("Empty data from hosts!")));
+    QCOMPARE(server.requestCount(), 2);
+}
+
+void tst_ServerSession::bodies_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("hosts");
+
+    const QByteArray two = hostsPage({"web01", "db1"});
+    const qsizetype second = two.indexOf("<td class='statusHOSTDOWN'>", two.indexOf("web01"));
+    QTest::newRow("text ends at the first NUL")
+        << QByteArray(two.left(second) + '\0' + two.mid(second)) << QStringList{"0 web01"};
+    QTest::newRow("UTF-8 names") << hostsPage({QString::fromUtf8("Zürich-01")})
+                                 << QStringList{QString::fromUtf8("0 Zürich-01")};
+    QTest::newRow("broken UTF-8 survives")
+        << QByteArray(hostsPage({"web01"}) + "\xff\xfe\xc3\n") << QStringList{"0 web01"};
+    QByteArray binary(4096, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 7919 + 13) % 251 + 1);
+    QTest::newRow("binary garbage") << binary << QStringList{};
+}
+
+void tst_ServerSession::bodies()
+{
+    QFETCH(QByteArray, body);
+
+    FakeHttpServer server;
+    QVERIFY(server.listenLocal());
+    server.setHandler([body](const FakeHttpServer::Request &request) {
+        return FakeHttpServer::Response::page(isHostsRequest(request) ? body : servicesPage({}));
+    });
+    ServerConfig config = configFor(server.port());
+    config.EnableSrvcsMonitoring = false;
+    ServerSession session(config, false);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    QSignalSpy info(&session, &ServerSession::sendInformation);
+    session.start();
+    QTRY_COMPARE_WITH_TIMEOUT(news.size(), 1, 10000);
+    QTEST(names(newsAt(news, 0)), "hosts");
+    QCOMPARE(kindCount(info, ServerSession::InfoMessage), 1);
+    QCOMPARE(info.size(), 1);
+}
+
+void tst_ServerSession::refusedConnectionsAreCountedThenReportedOnce()
+{
+    // Polled every second by its own timer.
+    const quint16 port = FakeHttpServer::refusedPort();
+    ServerSession session(configFor(port, 1), false);
+    QSignalSpy info(&session, &ServerSession::sendInformation);
+    session.start();
+
+    QTRY_COMPARE_WITH_TIMEOUT(info.size(), 1, 20000);
+    QCOMPARE(kindAt(info, 0), ServerSession::ErrorMessage);
+    QCOMPARE(textAt(info, 0),
+             QStringLiteral("During the execution of the query\nan error occurred:\n'Connection refused'"));
+    QCOMPARE(g_pollingLog.mid(1, 4), (QStringList{"Inc httpErrorsCount", "Inc httpErrorsCount",
+                                                  "Inc httpErrorsCount", "Processing error"}));
+    QVERIFY(session.isFailed());
+    QVERIFY(session.isRunning());
+    QCOMPARE(ServerSession::failedSessionsCount, 1);
+
+    // Further failures are logged, not announced.
+    QTRY_VERIFY_WITH_TIMEOUT(g_pollingLog.count(QStringLiteral("Processing error")) >= 3, 20000);
+    QCOMPARE(info.size(), 1);
+    QCOMPARE(g_pollingLog.count(QStringLiteral("Inc httpErrorsCount")), 3);
+
+    // The server comes up: a 200 brings the connection back, once.
+    NagiosLikeServer nagios;
+    QVERIFY2(nagios.server.listenLocal(port), "the refused port was taken meanwhile");
+    QTRY_COMPARE_WITH_TIMEOUT(info.size(), 2, 20000);
+    QCOMPARE(textAt(info, 1), established);
+    QCOMPARE(kindAt(info, 1), ServerSession::InfoMessage);
+    QVERIFY(!session.isFailed());
+    QCOMPARE(ServerSession::failedSessionsCount, 0);
+
+    // The count starts again: three more errors are only counted.
+    nagios.server.shutDown();
+    const int logged = int(g_pollingLog.size());
+    QTRY_VERIFY_WITH_TIMEOUT(g_pollingLog.mid(logged).count(QStringLiteral("Inc httpErrorsCount")) == 3, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(info.size() == 3, 20000);
+    QCOMPARE(kindAt(info, 2), ServerSession::ErrorMessage);
+}
+
+void tst_ServerSession::statusCodes_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("404") << 404;
+    QTest::newRow("500") << 500;
+    QTest::newRow("403") << 403;
+    QTest::newRow("400") << 400;
+    QTest::newRow("redirect not followed") << 302;
+    QTest::newRow("no content") << 204;
+}
+
+void tst_ServerSession::statusCodes()
+{
+    QFETCH(int, status);
+    NagiosLikeServer nagios;
+    nagios.status = status;
+    QVERIFY(nagios.server.listenLocal());
+    ServerSession session(configFor(nagios.server.port()), false);
+    QSignalSpy info(&session, &ServerSession::sendInformation);
+    session.start();
+
+    // Both requests of a poll are answered, and each answer is an error.
+    QTRY_COMPARE_WITH_TIMEOUT(nagios.server.requestCount(), 2, 10000);
+    tick(session);
+    QTRY_COMPARE_WITH_TIMEOUT(info.size(), 1, 10000);
+    QCOMPARE(nagios.server.requestCount(), 4);
+    QCOMPARE(kindAt(info, 0), ServerSession::ErrorMessage);
+    QCOMPARE(textAt(info, 0), QStringLiteral("HTTP error ocurred: server '127.0.0.1' return error %1\n"
+                                             "Monitoring for this profile is impossible.")
+                                  .arg(status));
+    QCOMPARE(g_pollingLog.count(QStringLiteral("HTTP code: %1").arg(status)), 4);
+    QCOMPARE(g_pollingLog.count(QStringLiteral("Inc httpErrorsCount")), 3);
+}
+
+void tst_ServerSession::transportErrors_data()
+{
+    QTest::addColumn<FakeHttpServer::Response>("response");
+    QTest::addColumn<QString>("text");
+
+    const QString during = QStringLiteral("During the execution of the query\nan error occurred:\n'%1'");
+    QTest::newRow("closed without an answer")
+        << FakeHttpServer::Response::close() << during.arg(QStringLiteral("Connection closed"));
+    QTest::newRow("no HTTP at all")
+        << FakeHttpServer::Response::raw("SSH-2.0-OpenSSH_9.2\r\n\r\n")
+        << during.arg(QStringLiteral("Connection closed"));
+    QTest::newRow("body shorter than its length")
+        << FakeHttpServer::Response::raw("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n<html>")
+        << during.arg(QStringLiteral("Connection closed"));
+    QTest::newRow("malformed status line")
+        << FakeHttpServer::Response::raw("HTTP/1.1 abc def\r\n\r\n") << during.arg(QStringLiteral("Connection closed"));
+    QTest::newRow("binary bytes")
+        << FakeHttpServer::Response::raw(QByteArray("\x16\x03\x01\x00\xff\x00binary", 13))
+        << during.arg(QStringLiteral("Connection closed"));
+    QTest::newRow("proxy authentication required")
+        << FakeHttpServer::Response::raw("HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n")
+        << during.arg(QStringLiteral("Proxy requires authentication"));
+}
+
+void tst_ServerSession::transportErrors()
+{
+    QFETCH(FakeHttpServer::Response, response);
+    QFETCH(QString, text);
+
+    FakeHttpServer server;
+    QVERIFY(server.listenLocal());
+    server.setHandler([response](const FakeHttpServer::Request &) { return response; });
+    ServerSession session(configFor(server.port()), false);
+    QSignalSpy info(&session, &ServerSession::sendInformation);
+    session.start();
+
+    // A failed connection takes the rest of its poll with it: the services
+    // page is never asked for, and each poll counts one error.
+    for (int poll = 1; poll <= 3; ++poll) {
+        QTRY_COMPARE_WITH_TIMEOUT(g_pollingLog.count(QStringLiteral("Inc httpErrorsCount")), poll, 10000);
+        tick(session);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(info.size(), 1, 10000);
+    for (const FakeHttpServer::Request &request : server.requests())
+        QCOMPARE(request.target, hostsTarget);
+    QCOMPARE(kindAt(info, 0), ServerSession::ErrorMessage);
+    QCOMPARE(textAt(info, 0), text);
+}
+
+void tst_ServerSession::failedTlsHandshakeIsUnidentified()
+{
+    // HTTPS to a server that speaks plain HTTP at once: no client error of
+    // the listed kinds.
+    FakeHttpServer server;
+    server.setGreeting("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    QVERIFY(server.listenLocal());
+    ServerConfig config = configFor(server.port());
+    config.UseHTTPS = true;
+    config.DenySSLCert = false;
+    ServerSession session(config, false);
+    QSignalSpy info(&session, &ServerSession::sendInformation);
+    session.start();
+    for (int poll = 1; poll <= 3; ++poll) {
+        QTRY_COMPARE_WITH_TIMEOUT(g_pollingLog.count(QStringLiteral("Inc httpErrorsCount")), poll, 10000);
+        tick(session);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(info.size(), 1, 10000);
+    QCOMPARE(kindAt(info, 0), ServerSession::ErrorMessage);
+    QCOMPARE(textAt(info, 0), QStringLiteral("HTTP error ocurred: unidentified error.\n"
+                                             "Monitoring for this profile is impossible."));
+}
+
+void tst_ServerSession::stillConnecting_data()
+{
+    QTest::addColumn<int>("period");
+    QTest::addColumn<QList<bool>>("errorAtTick");
+
+    // The time-out error comes once the ticks that found the poll unanswered
+    // add up to 30 s or more.
+    QTest::newRow("15 s: every second tick") << 15 << QList<bool>{false, true, false, true, false, true, false, true};
+    QTest::newRow("60 s: every tick") << 60 << QList<bool>{true, true, true, true};
+    QTest::newRow("10 s: every third tick")
+        << 10 << QList<bool>{false, false, true, false, false, true, false, false, true, false, false, true};
+}
+
+void tst_ServerSession::stillConnecting()
+{
+    QFETCH(int, period);
+    QFETCH(QList<bool>, errorAtTick);
+
+    FakeHttpServer server;
+    QVERIFY(server.listenLocal());
+    server.setHandler([](const FakeHttpServer::Request &) { return FakeHttpServer::Response::hold(); });
+    ServerConfig config = configFor(server.port(), period);
+    ServerSession session(config, false);
+    QSignalSpy info(&session, &ServerSession::sendInformation);
+    session.start();
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(), 1, 10000);
+
+    int errors = 0;
+    for (int i = 0; i < errorAtTick.size(); ++i) {
+        tick(session);
+        if (errorAtTick.at(i)) {
+            ++errors;
+            // The poll given up is replaced by a fresh one: never more than
+            // one request waits.
+            QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(), 1 + errors, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(server.heldCount(), 1, 10000);
+        } else {
+            QTest::qWait(50);
+            QCOMPARE(server.requestCount(), 1 + errors);
+        }
+    }
+    QCOMPARE(g_pollingLog.count(QStringLiteral("Inc httpErrorsCount")), 3);
+    QCOMPARE(info.size(), 1);
+    QCOMPARE(kindAt(info, 0), ServerSession::ErrorMessage);
+    QCOMPARE(textAt(info, 0), QStringLiteral("HTTP error ocurred: connection is timed out.\n"
+                                             "Monitoring for this profile is impossible."));
+
+    // Late answers: only the poll in flight counts.
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    server.setHandler([](const FakeHttpServer::Request &request) {
+        return FakeHttpServer::Response::page(isHostsRequest(request) ? hostsPage({"stale"})
+                                                                      : servicesPage({}));
+    });
+    server.releaseHeld(FakeHttpServer::Response::page(hostsPage({"current"})));
+    QTRY_COMPARE_WITH_TIMEOUT(news.size(), 2, 10000);
+    QCOMPARE(names(newsAt(news, 0)), QStringList{"0 current"});
+    QTRY_COMPARE_WITH_TIMEOUT(info.size(), 2, 10000);
+    QCOMPARE(textAt(info, 1), established);
+}
+
+void tst_ServerSession::basicAuthenticationHeader_data()
+{
+    QTest::addColumn<bool>("useAuth");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QByteArray>("header");
+
+    QTest::newRow("off") << false << "nagiosadmin" << "secret" << QByteArray();
+    QTest::newRow("on") << true << "nagiosadmin" << "secret"
+                        << QByteArray("Basic " + QByteArray("nagiosadmin:secret").toBase64());
+    QTest::newRow("non-ASCII password") << true << "admin" << QString::fromUtf8("pässwörd:1")
+                                        << QByteArray("Basic " + QString::fromUtf8("admin:pässwörd:1").toUtf8().toBase64());
+}
+
+void tst_ServerSession::basicAuthenticationHeader()
+{
+    QFETCH(bool, useAuth);
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+
+    NagiosLikeServer nagios;
+    QVERIFY(nagios.server.listenLocal());
+    ServerConfig config = configFor(nagios.server.port());
+    config.UseHTTPAuth = useAuth;
+    config.Login = login;
+    config.Password = password;
+    ServerSession session(config, true);
+    QTRY_COMPARE_WITH_TIMEOUT(nagios.server.requestCount(), 2, 10000);
+    for (const FakeHttpServer::Request &request : nagios.server.requests())
+        QTEST(request.headers.value("authorization"), "header");
+    // Neither the user nor the password goes to the log.
+    for (const QString &line : std::as_const(g_pollingLog)) {
+        QVERIFY(!line.contains(login));
+        QVERIFY(!line.contains(password));
+    }
+}
+
+void tst_ServerSession::refusedPasswordSuspendsUntilStart()
+{
+    NagiosLikeServer nagios;
+    nagios.status = 401;
+    QVERIFY(nagios.server.listenLocal());
+    ServerConfig config = configFor(nagios.server.port(), 1);
+    config.UseHTTPAuth = true;
+    config.Login = QStringLiteral("nagiosadmin");
+    config.Password = QStringLiteral("wrong");
+    ServerSession session(config, false);
+    QSignalSpy info(&session, &ServerSession::sendInformation);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    session.start();
+
+    QTRY_COMPARE_WITH_TIMEOUT(info.size(), 1, 10000);
+    QCOMPARE(kindAt(info, 0), ServerSession::FatalErrorMessage);
+    QCOMPARE(textAt(info, 0), QStringLiteral("HTTP error ocurred: invalid password or username.\n"
+                                             "Monitoring for this profile is impossible."));
+    QVERIFY(session.isFailed());
+    QVERIFY(session.isRunning());
+    // Suspended: the services request of that poll was dropped, and the
+    // timer sends nothing more.
+    QTest::qWait(2500);
+    QCOMPARE(nagios.server.requestCount(), 1);
+    QCOMPARE(info.size(), 1);
+
+    // Resumed one period later, as after a fresh start.
+    nagios.status = 200;
+    session.start();
+    QCOMPARE(nagios.server.requestCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(news.size(), 2, 10000);
+    QVERIFY(newsAt(news, 0).isEmpty());
+    QVERIFY(newsAt(news, 1).isEmpty());
+    QCOMPARE(info.size(), 2);
+    QCOMPARE(textAt(info, 1), established);
+    QVERIFY(!session.isFailed());
+    QCOMPARE(g_pollingLog.count(QStringLiteral("Processing error")), 1);
+}
+
+void tst_ServerSession::selfSignedCertificate_data()
+{
+    QTest::addColumn<bool>("denyCertificate");
+    QTest::newRow("certificate errors allowed") << false;
+    QTest::newRow("certificate errors refused") << true;
+}
+
+void tst_ServerSession::selfSignedCertificate()
+{
+    QFETCH(bool, denyCertificate);
+    QVERIFY(QSslSocket::supportsSsl());
+
+    QSslCertificate certificate;
+    QSslKey key;
+    QString error;
+    // A name other than the address: two errors to number.
+    QVERIFY2(FakeHttpServer::makeSelfSignedCertificate(QStringLiteral("nagios.test"), &certificate,
+                                                       &key, &error),
+             qPrintable(error));
+    NagiosLikeServer nagios;
+    nagios.server.setTls(certificate, key);
+    nagios.down = QStringList{"web01"};
+    QVERIFY(nagios.server.listenLocal());
+
+    ServerConfig config = configFor(nagios.server.port());
+    config.UseHTTPS = true;
+    config.DenySSLCert = denyCertificate;
+    ServerSession session(config, false);
+    QSignalSpy info(&session, &ServerSession::sendInformation);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    session.start();
+
+    if (!denyCertificate) {
+        QTRY_COMPARE_WITH_TIMEOUT(news.size(), 2, 10000);
+        QCOMPARE(names(newsAt(news, 0)), QStringList{"0 web01"});
+        QVERIFY(newsAt(news, 0).at(0).objectLink.startsWith(
+            QStringLiteral("https://127.0.0.1:%1/nagios/cgi-bin/").arg(nagios.server.port())));
+        QCOMPARE(info.size(), 1);
+        QCOMPARE(textAt(info, 0), established);
+        return;
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(info.size(), 1, 10000);
+    QCOMPARE(kindAt(info, 0), ServerSession::FatalErrorMessage);
+    const QString text = textAt(info, 0);
+    const QString head = QStringLiteral("Server certificate 127.0.0.1:%1 contains the following errors:\n")
+                             .arg(nagios.server.port());
+    const QString tail = QStringLiteral("On the tab \"Misc\" in configuration window, you can allow SSL certificates which contain errors.\n");
+    QVERIFY2(text.startsWith(head) && text.endsWith(tail), qPrintable(text));
+    const QStringList errors = text.mid(head.size(), text.size() - head.size() - tail.size())
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(errors.size(), 2);
+    QVERIFY2(errors.at(0).startsWith(QLatin1String("1) ")), qPrintable(text));
+    QVERIFY2(errors.at(1).startsWith(QLatin1String("2) ")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("self-signed")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("host name")), qPrintable(text));
+    QCOMPARE(nagios.server.requestCount(), 0);
+    QVERIFY(news.isEmpty());
+    QTest::qWait(300);
+    QCOMPARE(info.size(), 1);
+}
+
+void tst_ServerSession::setConfigKeepsOrEmptiesProblems()
+{
+    NagiosLikeServer nagios;
+    NagiosLikeServer other;
+    QVERIFY(nagios.server.listenLocal());
+    QVERIFY(other.server.listenLocal());
+    nagios.down = other.down = QStringList{"web01"};
+
+    ServerConfig config = configFor(nagios.server.port());
+    ServerSession session(config, true);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    QTRY_COMPARE_WITH_TIMEOUT(news.size(), 2, 10000);
+    QCOMPARE(names(newsAt(news, 0)), QStringList{"0 web01"});
+
+    // Only the period changes: restarted, nothing announced again.
+    config.RequestPeriod = 20;
+    g_pollingLog.clear();
+    session.setConfig(config);
+    QCOMPARE(g_pollingLog.mid(0, 2),
+             (QStringList{"STOP session for \"Test\"", "START session for \"Test\""}));
+    QCOMPARE(session.problemHostsCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(news.size(), 4, 10000);
+    QVERIFY(newsAt(news, 2).isEmpty()); // first passes after a start emit, empty
+    QVERIFY(newsAt(news, 3).isEmpty());
+
+    // Another server: the list is emptied and the problem is new again.
+    config.ServerPort = QString::number(other.server.port());
+    session.setConfig(config);
+    QCOMPARE(session.problemHostsCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(news.size(), 6, 10000);
+    QCOMPARE(names(newsAt(news, 4)), QStringList{"0 web01"});
+
+    // A disabled profile: stopped and emptied.
+    config.ProfileEnabled = false;
+    session.setConfig(config);
+    QVERIFY(!session.isRunning());
+    QCOMPARE(session.problemHostsCount(), 0);
+}
+
+void tst_ServerSession::monitoringSwitchedOffDropsItsKind()
+{
+    NagiosLikeServer nagios;
+    QVERIFY(nagios.server.listenLocal());
+    nagios.down = QStringList{"web01"};
+    nagios.critical = QStringList{"HTTP@web01"};
+    ServerConfig config = configFor(nagios.server.port());
+    ServerSession session(config, true);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    QTRY_COMPARE_WITH_TIMEOUT(news.size(), 2, 10000);
+    QCOMPARE(session.problemServicesCount(), 1);
+
+    config.EnableHostsMonitoring = false;
+    session.setConfig(config);
+    QCOMPARE(session.problemHostsCount(), 0);
+    QCOMPARE(session.problemServicesCount(), 1);
+    const int before = nagios.server.requestCount();
+    QTRY_COMPARE_WITH_TIMEOUT(news.size(), 3, 10000);
+    QTest::qWait(100);
+    QCOMPARE(nagios.server.requestCount(), before + 1);
+    QCOMPARE(nagios.server.requests().last().target, servicesTarget);
+
+    config.EnableSrvcsMonitoring = false;
+    session.setConfig(config);
+    QCOMPARE(session.problemServicesCount(), 0);
+}
+
+void tst_ServerSession::twoSessionsNameTheProfile()
+{
+    const quint16 refused = FakeHttpServer::refusedPort();
+    NagiosLikeServer nagios;
+    QVERIFY(nagios.server.listenLocal());
+    ServerSession working(configFor(nagios.server.port(), 15, QStringLiteral("Working")), true);
+    ServerSession failing(configFor(refused, 1, QStringLiteral("Failing")), false);
+    QSignalSpy workingInfo(&working, &ServerSession::sendInformation);
+    QSignalSpy failingInfo(&failing, &ServerSession::sendInformation);
+    failing.start();
+    QCOMPARE(ServerSession::activeSessionsCount, 2);
+
+    QTRY_COMPARE_WITH_TIMEOUT(failingInfo.size(), 1, 20000);
+    QVERIFY2(textAt(failingInfo, 0).startsWith(QLatin1String("Profile 'Failing'\nDuring the execution")),
+             qPrintable(textAt(failingInfo, 0)));
+    QCOMPARE(ServerSession::failedSessionsCount, 1);
+
+    tick(working);
+    working.restart();
+    QTRY_COMPARE_WITH_TIMEOUT(workingInfo.size(), 1, 10000);
+    QCOMPARE(textAt(workingInfo, 0), QStringLiteral("Profile 'Working'\n") + established);
+}
+
+void tst_ServerSession::deletingAFailedSessionUncountsIt()
+{
+    NagiosLikeServer nagios;
+    nagios.status = 401;
+    QVERIFY(nagios.server.listenLocal());
+    auto *session = new ServerSession(configFor(nagios.server.port()), true);
+    QSignalSpy info(session, &ServerSession::sendInformation);
+    QTRY_COMPARE_WITH_TIMEOUT(info.size(), 1, 10000);
+    QCOMPARE(ServerSession::failedSessionsCount, 1);
+    delete session;
+    QCOMPARE(ServerSession::failedSessionsCount, 0);
+    QCOMPARE(ServerSession::activeSessionsCount, 0);
+
+    // setConfig clears the failed state too.
+    ServerSession again(configFor(nagios.server.port()), true);
+    QSignalSpy againInfo(&again, &ServerSession::sendInformation);
+    QTRY_COMPARE_WITH_TIMEOUT(againInfo.size(), 1, 10000);
+    QVERIFY(again.isFailed());
+    ServerConfig config = again.config();
+    config.ProfileEnabled = false;
+    again.setConfig(config);
+    QVERIFY(!again.isFailed());
+    QCOMPARE(ServerSession::failedSessionsCount, 0);
+}
+
+VIGITRAY_TEST_MAIN(tst_ServerSession)
+#include "tst_ServerSession.moc"
