@@ -1,0 +1,14 @@
+#!/bin/bash
+# Benchmark of the status page scan and the problem passes: builds
+# bench_statuspage in an optimised build directory of its own and runs it.
+# Usage: scripts/bench-statuspage.sh [--repeat N] [--out DIR]
+#   BUILD_DIR  build directory (default: build-bench beside the sources)
+#   JOBS       parallel compile jobs (default: 2)
+set -euo pipefail
+
+source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${BUILD_DIR:-$source_dir/build-bench}"
+
+cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DVIGITRAY_BENCH=ON >/dev/null
+cmake --build "$build_dir" --target bench_statuspage -j "${JOBS:-2}" >/dev/null
+"$build_dir/bench/bench_statuspage" "$@"
