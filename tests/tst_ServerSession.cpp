@@ -6,7 +6,9 @@
 #include "ServerSession.h"
 #include "TestMain.h"
 
+#include <QEventLoop>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QSslSocket>
 
 namespace {
@@ -641,17 +643,30 @@ void tst_ServerSession::refusedPasswordSuspendsUntilStart()
     ServerSession session(config, false);
     QSignalSpy info(&session, &ServerSession::sendInformation);
     QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    // The receiver shows a modal box: a nested event loop, here for 2.5
+    // periods, while the message is being reported.
+    bool reported = false;
+    connect(&session, &ServerSession::sendInformation, this,
+            [&reported](const QString &, ServerSession::InfoMessageType kind) {
+                if (kind != ServerSession::FatalErrorMessage || reported)
+                    return;
+                QEventLoop box;
+                QTimer::singleShot(2500, &box, &QEventLoop::quit);
+                box.exec();
+                reported = true;
+            });
     session.start();
 
-    QTRY_COMPARE_WITH_TIMEOUT(info.size(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(reported, 15000);
+    QCOMPARE(info.size(), 1);
     QCOMPARE(kindAt(info, 0), ServerSession::FatalErrorMessage);
     QCOMPARE(textAt(info, 0), QStringLiteral("HTTP error ocurred: invalid password or username.\n"
                                              "Monitoring for this profile is impossible."));
     QVERIFY(session.isFailed());
     QVERIFY(session.isRunning());
     // Suspended: the services request of that poll was dropped, and the
-    // timer sends nothing more.
-    QTest::qWait(2500);
+    // timer sends nothing more, during the report or after it.
+    QTest::qWait(1500);
     QCOMPARE(nagios.server.requestCount(), 1);
     QCOMPARE(info.size(), 1);
 

@@ -225,6 +225,15 @@ void ServerSession::processHttpFinished(QNetworkReply *reply)
         return;
     currentReply = nullptr;
 
+    const QPointer<ServerSession> alive(this);
+    processReply(reply);
+    // Receivers of the signals above may have stopped or deleted the session.
+    if (alive)
+        sendNextRequest();
+}
+
+void ServerSession::processReply(QNetworkReply *reply)
+{
     const int id = reply->property(requestIdProperty).toInt();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int statusCode = statusAttribute.toInt();
@@ -243,7 +252,6 @@ void ServerSession::processHttpFinished(QNetworkReply *reply)
         return;
     }
 
-    const QPointer<ServerSession> alive(this);
     const QNetworkReply::NetworkError error = reply->error();
     if (isTransportError(error, statusAttribute.isValid())) {
         // A connection that failed takes the rest of its poll with it.
@@ -255,32 +263,32 @@ void ServerSession::processHttpFinished(QNetworkReply *reply)
         handleAuthenticationError();
         return;
     }
-
-    if (statusCode == 200) {
-        if (!connectionOk || (hostsFirstPass && srvcsFirstPass))
-            connectionEstablished();
-        if (!alive)
-            return;
-        if (hosts) {
-            if (hostsPage.isEmpty())
-                qCDebug(lcPolling) << "Empty data from hosts!";
-            else
-                processHostsPage();
-        } else {
-            if (srvcsPage.isEmpty())
-                qCDebug(lcPolling) << "Empty data from services!";
-            else
-                processSrvcsPage();
-        }
-    } else {
+    if (statusCode != 200) {
         qCDebug(lcPolling) << "HTTP code:" << statusCode;
         processError(tr("HTTP error ocurred: server '") + m_config.ServerAddress
                          + tr("' return error ") + QString::number(statusCode) + QLatin1Char('\n')
                          + tr("Monitoring for this profile is impossible."),
                      false);
+        return;
     }
-    if (alive)
-        sendNextRequest();
+
+    if (!connectionOk || (hostsFirstPass && srvcsFirstPass)) {
+        const QPointer<ServerSession> alive(this);
+        connectionEstablished();
+        if (!alive || !running)
+            return;
+    }
+    if (hosts) {
+        if (hostsPage.isEmpty())
+            qCDebug(lcPolling) << "Empty data from hosts!";
+        else
+            processHostsPage();
+    } else {
+        if (srvcsPage.isEmpty())
+            qCDebug(lcPolling) << "Empty data from services!";
+        else
+            processSrvcsPage();
+    }
 }
 
 void ServerSession::handleTransportError(QNetworkReply *reply)

@@ -64,6 +64,7 @@ private:
     enum RequestKind { HostsRequest, ServicesRequest };
 
     void sendNextRequest();
+    void processReply(QNetworkReply *reply);
     void abortRequests();
     void handleTransportError(QNetworkReply *reply);
     void handleAuthenticationError();
