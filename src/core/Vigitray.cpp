@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
+#include <QUrl>
 
 #include <memory>
 
@@ -111,7 +112,7 @@ Vigitray::Vigitray(QWidget *parent)
     } else {
         qCDebug(lcCore) << "Can't launch any server profile.";
         updateTrayToolTip();
-        trayIcon.showMessage(tr("Vigitray: error"), tr("Can't launch any server profile."),
+        showTrayMessage(tr("Vigitray: error"), tr("Can't launch any server profile."),
                              QSystemTrayIcon::Critical, 10000);
     }
 }
@@ -853,7 +854,7 @@ bool Vigitray::profileSave()
     if (ServerSession::activeSessionsCount < 1) {
         qCDebug(lcCore) << "No active profile configurations found.";
         updateTrayToolTip();
-        trayIcon.showMessage(tr("Vigitray: error"), tr("No active profile configurations found."),
+        showTrayMessage(tr("Vigitray: error"), tr("No active profile configurations found."),
                              QSystemTrayIcon::Critical, 10000);
     }
     updateTrayIcon();
@@ -1043,6 +1044,14 @@ void Vigitray::showAbout() {}
 // Alerts and tray
 // ---------------------------------------------------------------------------
 
+void Vigitray::showTrayMessage(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
+                               int milliseconds)
+{
+    shownTrayTitle = title;
+    shownTrayText = text;
+    trayIcon.showMessage(title, text, icon, milliseconds);
+}
+
 void Vigitray::updateTrayIcon()
 {
     const int active = ServerSession::activeSessionsCount;
@@ -1110,8 +1119,30 @@ void Vigitray::trayMessageClicked() {}
 // Update checks
 // ---------------------------------------------------------------------------
 
+namespace {
+
+const quint32 runningVersionNumber = 0x01020000; // 1.2.0.0
+const char *const runningVersionText = "1.2.0.0 (Alpha)";
+const int updateCheckPeriod = 86400000; // 24 hours
+
+// The version file comes over plain HTTP, so nothing from it goes into the
+// rich text of the box as markup. The link (already known to be an http or
+// https URL) sits in a single-quoted attribute; Qt's rich text takes attribute
+// values literally, without entities, so the quote is percent-encoded rather
+// than written as "&#39;", which would corrupt the address.
+QString hrefFor(const QString &link)
+{
+    return QString::fromLatin1(QUrl(link).toEncoded()).replace(QLatin1Char('\''), QLatin1String("%27"));
+}
+
+} // namespace
+
 void Vigitray::checkUpdates()
 {
+    // A check already running ends and reports as it was started (a check
+    // the user asked for stays loud); the updater ignores a second one anyway.
+    if (updater->isChecking())
+        return;
     ui.actionCheckUpdates->setEnabled(false);
     quietUpdateCheck = false;
     updater->check();
@@ -1119,6 +1150,8 @@ void Vigitray::checkUpdates()
 
 void Vigitray::checkUpdatesQuiet()
 {
+    if (updater->isChecking())
+        return;
     ui.actionCheckUpdates->setEnabled(false);
     quietUpdateCheck = true;
     updater->check();
@@ -1126,10 +1159,33 @@ void Vigitray::checkUpdatesQuiet()
 
 void Vigitray::checkUpdateFinished()
 {
+    if (!updater->hasError()) {
+        if (updater->versionNumber() > runningVersionNumber) {
+            QMessageBox box(QMessageBox::Information, QStringLiteral("Vigitray"),
+                            tr("<font>New version of programm is available: ")
+                                + updater->versionString().toHtmlEscaped() + tr("<br>Current version: ")
+                                + QLatin1String(runningVersionText) + tr("<br>Click <a href='")
+                                + hrefFor(updater->downloadLink())
+                                + tr("'>here</a> for download.</font>"),
+                            QMessageBox::Ok, this);
+            box.setTextFormat(Qt::RichText);
+            box.exec();
+        } else if (!quietUpdateCheck) {
+            QMessageBox::information(this, QStringLiteral("Vigitray"),
+                                     tr("You are using the latest stable version of the program."));
+        }
+    } else if (!quietUpdateCheck) {
+        lastTrayMessageLink.clear();
+        showTrayMessage(QStringLiteral("Vigitray"),
+                        tr("Can't get information about latest version: '") + updater->errorString()
+                            + QLatin1Char('\''),
+                        QSystemTrayIcon::Warning, 10000);
+    }
+
     quietUpdateCheck = true;
     if (!DisableAutoUpdate) {
         updateTimer.setSingleShot(true);
-        updateTimer.setInterval(86400000);
+        updateTimer.setInterval(updateCheckPeriod);
         updateTimer.start();
     }
     ui.actionCheckUpdates->setEnabled(true);

@@ -35,6 +35,9 @@ public:
     const QList<ServerSession *> &serverSessions() const { return sessions; }
     QSystemTrayIcon &systemTrayIcon() { return trayIcon; }
     Ui::VigitrayClass &form() { return ui; }
+    // For tests: the update checker and its daily timer.
+    HttpUpdater *updateChecker() const { return updater; }
+    const QTimer &updateCheckTimer() const { return updateTimer; }
 
     // Settings store operations.
     bool loadConfiguration(QList<ServerConfig> &profiles);
@@ -61,6 +64,11 @@ public:
     void connectModifyTracking(QObject *root);
 
     // Tray.
+    // Every balloon goes through here; the last one stays readable for tests.
+    void showTrayMessage(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
+                         int milliseconds);
+    QString lastTrayMessageTitle() const { return shownTrayTitle; }
+    QString lastTrayMessageText() const { return shownTrayText; }
     void updateTrayIcon();
     void updateTrayToolTip();
     void showObjectsMenu(int kind);
@@ -145,6 +153,8 @@ private:
     bool DisableAutoUpdate = false;
     int NumMenuOnLMK = 0;
 
+    QString shownTrayTitle;
+    QString shownTrayText;
     bool startFailed = false;
     bool storeUnreadable = false;
     bool passwordProblemReported = false;

@@ -16,6 +16,8 @@ public:
                 bool checkNow, bool useSsl, bool verifyPeer);
     ~HttpUpdater() override;
 
+    // Results of the last check that ended; valid once checkUpdateFinished()
+    // has been emitted.
     bool hasError() const { return error; }
     QString errorString() const { return m_errorString; }
     QString versionString() const { return m_versionString; }
@@ -23,7 +25,15 @@ public:
     QString downloadLink() const { return m_downloadLink; }
     bool isChecking() const { return reply != nullptr; }
 
+    // For tests only: every check from now on asks this host and port instead
+    // of the ones given to the constructor (an empty host included), until
+    // clearServerOverride(). Not reachable by the user in any way.
+    static void overrideServerForTests(const QString &host, quint16 port);
+    static void clearServerOverride();
+
 public slots:
+    // Starts a check. While one is running, a second request is ignored:
+    // the running one ends and reports as usual.
     void check();
 
 signals:
@@ -33,6 +43,8 @@ private slots:
     void checkFinished(bool error);
 
 private:
+    void finish();
+
     QNetworkAccessManager *http = nullptr;
     QNetworkReply *reply = nullptr;
     bool useSsl = false;
@@ -42,6 +54,7 @@ private:
     QString path;
     QString fileName;
     bool error = false;
+    bool bodyTooLarge = false;
     QString m_errorString;
     QString m_versionString;
     quint32 m_versionNumber = 0;
