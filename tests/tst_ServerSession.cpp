@@ -479,7 +479,7 @@ void tst_ServerSession::transportErrors_data()
     QTest::newRow("malformed status line")
         << FakeHttpServer::Response::raw("HTTP/1.1 abc def\r\n\r\n") << during.arg(QStringLiteral("Connection closed"));
     QTest::newRow("binary bytes")
-        << FakeHttpServer::Response::raw(QByteArray("\x16\x03\x01\x00\xff\x00binary", 13))
+        << FakeHttpServer::Response::raw(QByteArray("\x16\x03\x01\x00\xff\x00" "binary", 12))
         << during.arg(QStringLiteral("Connection closed"));
     QTest::newRow("proxy authentication required")
         << FakeHttpServer::Response::raw("HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n")
