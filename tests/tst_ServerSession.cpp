@@ -149,6 +149,7 @@ private slots:
     void bodies();
 
     void refusedConnectionsAreCountedThenReportedOnce();
+    void errorsAddUpUntilAFailureEmptiesTheProblems();
     void statusCodes_data();
     void statusCodes();
     void transportErrors_data();
@@ -426,6 +427,48 @@ void tst_ServerSession::refusedConnectionsAreCountedThenReportedOnce()
     QTRY_VERIFY_WITH_TIMEOUT(g_pollingLog.mid(logged).count(QStringLiteral("Inc httpErrorsCount")) == 3, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(info.size() == 3, 20000);
     QCOMPARE(kindAt(info, 2), ServerSession::ErrorMessage);
+}
+
+void tst_ServerSession::errorsAddUpUntilAFailureEmptiesTheProblems()
+{
+    NagiosLikeServer nagios;
+    QVERIFY(nagios.server.listenLocal());
+    nagios.down = QStringList{"web01"};
+    ServerConfig config = configFor(nagios.server.port());
+    config.EnableSrvcsMonitoring = false; // one request, one answer per poll
+    ServerSession session(config, false);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    QSignalSpy info(&session, &ServerSession::sendInformation);
+    session.start();
+    QTRY_COMPARE_WITH_TIMEOUT(news.size(), 1, 10000);
+
+    // Errors between good polls are not forgiven: the fourth is a failure.
+    for (int error = 1; error <= 4; ++error) {
+        nagios.status = 500;
+        tick(session);
+        QTRY_COMPARE_WITH_TIMEOUT(g_pollingLog.count(QStringLiteral("HTTP code: 500")), error, 10000);
+        if (error == 4)
+            break;
+        nagios.status = 200;
+        tick(session);
+        QTRY_COMPARE_WITH_TIMEOUT(nagios.server.requestCount(), 2 * error + 1, 10000);
+        QTest::qWait(50);
+        QCOMPARE(info.size(), 1);
+    }
+    QCOMPARE(g_pollingLog.count(QStringLiteral("Inc httpErrorsCount")), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(info.size(), 2, 10000);
+    QCOMPARE(kindAt(info, 1), ServerSession::ErrorMessage);
+
+    // The failure forgot the problems, without announcing them as recovered;
+    // once the server answers they are new again.
+    QCOMPARE(session.problemHostsCount(), 0);
+    QCOMPARE(news.size(), 1);
+    nagios.status = 200;
+    tick(session);
+    QTRY_COMPARE_WITH_TIMEOUT(news.size(), 2, 10000);
+    QCOMPARE(names(newsAt(news, 1)), QStringList{"0 web01"});
+    QCOMPARE(info.size(), 3);
+    QCOMPARE(textAt(info, 2), established);
 }
 
 void tst_ServerSession::statusCodes_data()
