@@ -121,7 +121,7 @@ void tst_UpdateChecks::init()
 
 void tst_UpdateChecks::cleanup()
 {
-    HttpUpdater::clearServerOverride();
+    TestSupport::keepUpdateChecksLocal();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     updates.reset();
     nagios.reset();

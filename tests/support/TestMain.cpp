@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "HttpUpdater.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -17,6 +19,11 @@ QString isolateHome()
         QDir().mkpath(home.path() + QStringLiteral("/.config"));
     }
     return home.path();
+}
+
+void keepUpdateChecksLocal()
+{
+    HttpUpdater::overrideServerForTests(QStringLiteral("127.0.0.1"), 9);
 }
 
 QString settingsFilePath()

@@ -13,6 +13,10 @@ namespace TestSupport {
 // the application object exists. Returns the directory.
 QString isolateHome();
 
+// Points the update checker at a closed loopback port: no test ever asks
+// the real update server.
+void keepUpdateChecksLocal();
+
 // Path of the settings file the program uses under the isolated home.
 QString settingsFilePath();
 
@@ -22,6 +26,7 @@ QString settingsFilePath();
     int main(int argc, char *argv[])                                                            \
     {                                                                                           \
         TestSupport::isolateHome();                                                             \
+        TestSupport::keepUpdateChecksLocal();                                                   \
         QApplication app(argc, argv);                                                           \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                \
         TestObject tc;                                                                          \

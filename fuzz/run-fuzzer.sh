@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# run-fuzzer.sh FUZZER SEED_CORPUS WORK_DIR SECONDS
+# First replays every kept input (regressions included), then fuzzes for the
+# given time from a copy of the seeds. Any crash or sanitizer report fails.
+set -euo pipefail
+fuzzer=$1 seeds=$2 work=$3 seconds=$4
+mkdir -p "$work"
+"$fuzzer" -runs=0 "$seeds" >"$work/replay.log" 2>&1 || { cat "$work/replay.log"; exit 1; }
+cp -n "$seeds"/* "$work"/ 2>/dev/null || true
+cd "$work"
+"$fuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 "$work" "$seeds" 2>&1 | tail -n 25
