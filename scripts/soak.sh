@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Long run of vigitray against a real local Nagios 4 while host and service
+# states keep flipping: three profiles polling every 10 s (plain HTTP with
+# popups, HTTPS with tray messages, HTTP with filters), under a private X
+# server with a tray host. Every SAMPLE seconds it records the program's
+# resident memory, its open file descriptors and its top-level windows, and
+# prints them at the end with the change against the ten-minute mark.
+#
+# Usage: scripts/soak.sh [MINUTES (60)] [SAMPLE_SECONDS (60)]
+# Not part of the test command. Needs the test packages (scripts/install-deps.sh --tests).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+
+minutes=${1:-60}
+sample=${2:-60}
+build=${SOAK_BUILD:-build}
+sandbox=tests/support/nagios/nagios-sandbox.sh
+
+if [ ! -x "$build/src/vigitray" ]; then
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build" --target vigitray -j"$(nproc)"
+fi
+
+work=$(mktemp -d /tmp/vigitray-soak-XXXXXX)
+chmod 755 "$work"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    "$sandbox" stop "$work/nagios" >/dev/null 2>&1 || true
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT INT TERM
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+http_port=$(free_port)
+https_port=$(free_port)
+
+"$sandbox" start "$work/nagios" --port "$http_port" --https-port "$https_port" --owner-pid $$ >/dev/null
+echo "Nagios sandbox on 127.0.0.1:$http_port (https $https_port)"
+
+# Private X server and tray host.
+for n in $(seq 90 120); do [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }; done
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+DISPLAY=$display trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+# Settings of their own: never the user's, no credential store needed.
+home="$work/home"
+mkdir -p "$home/.config/Morrowick"
+cat >"$home/.config/Morrowick/Vigitray.conf" <<EOF
+[CommonSettings]
+AvoidOverlappingMessages=true
+DisableLocalization=false
+DisableAutoUpdate=true
+NumMenuOnLMK=0
+
+[NagiosServers]
+1\\ProfileName=Popups over HTTP
+1\\ServerAddress=127.0.0.1
+1\\HTTPPort=$http_port
+1\\RequestPeriod=10
+1\\AutoClose=true
+1\\AutoCloseTime=1
+1\\UseSrvUnknStat=true
+2\\ProfileName=Tray messages over HTTPS
+2\\ServerAddress=127.0.0.1
+2\\UseHTTPS=true
+2\\HTTPSPort=$https_port
+2\\RequestPeriod=10
+2\\DenySSLCert=false
+2\\UseTrayMessages=true
+3\\ProfileName=Filtered
+3\\ServerAddress=127.0.0.1
+3\\HTTPPort=$http_port
+3\\RequestPeriod=10
+3\\AutoClose=true
+3\\AutoCloseTime=1
+3\\AllExceptSpecifedHosts=false
+3\\OnlyListedHosts=true
+3\\HostsList=Mail Server, web01
+3\\UseFilterRegExpSrvcs=true
+3\\ServicesList=^Disk
+size=3
+EOF
+
+env HOME="$home" XDG_CONFIG_HOME="$home/.config" DISPLAY="$display" \
+    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent QT_LOGGING_RULES="*.debug=false" \
+    "$build/src/vigitray" >"$work/vigitray.log" 2>&1 &
+app=$!
+pids+=($app)
+sleep 3
+kill -0 "$app" 2>/dev/null || { echo "vigitray did not start:"; cat "$work/vigitray.log"; exit 1; }
+
+# States flip all the time: every 20 s one object changes.
+flipper() {
+    local hosts=("web01" "Mail Server" "R+D Lab" "Core Switch")
+    local services=("web01|HTTP" "DB-Primary|MySQL" "Mail Server|SMTP" "R+D Lab|Disk Usage" "Branch Office|VPN Tunnel")
+    local states=(CRITICAL WARNING UNKNOWN OK)
+    local i=0
+    while true; do
+        local h=${hosts[$((i % ${#hosts[@]}))]}
+        if [ $((i % 2)) = 0 ]; then "$sandbox" set-host "$work/nagios" "$h" DOWN; else "$sandbox" set-host "$work/nagios" "$h" UP; fi
+        sleep 10
+        local s=${services[$((i % ${#services[@]}))]}
+        "$sandbox" set-service "$work/nagios" "${s%%|*}" "${s#*|}" "${states[$((i % ${#states[@]}))]}"
+        sleep 10
+        i=$((i + 1))
+    done >/dev/null 2>&1
+}
+flipper &
+pids+=($!)
+
+windows() {
+    DISPLAY=$display xwininfo -root -children 2>/dev/null | grep -c '"vigitray"' || true
+}
+
+printf '%8s %10s %6s %8s\n' minute rss_kib fds windows | tee "$work/samples.txt"
+end=$(( $(date +%s) + minutes * 60 ))
+start=$(date +%s)
+while [ "$(date +%s)" -lt "$end" ]; do
+    kill -0 "$app" 2>/dev/null || { echo "vigitray died:"; tail -20 "$work/vigitray.log"; exit 1; }
+    rss=$(awk '/^VmRSS/ {print $2}' "/proc/$app/status")
+    fds=$(ls "/proc/$app/fd" | wc -l)
+    minute=$(awk -v now="$(date +%s)" -v start="$start" 'BEGIN { printf "%.1f", (now - start) / 60 }')
+    printf '%8s %10s %6s %8s\n' "$minute" "$rss" "$fds" "$(windows)" | tee -a "$work/samples.txt"
+    sleep "$sample"
+done
+
+echo
+echo "Samples: $work/samples.txt"
+awk 'NR > 1 { m = $1; if (m >= 10 && !base) { base = 1; r0 = $2; f0 = $3; t0 = m } r = $2; f = $3 }
+     END {
+        if (!base) { print "Run shorter than ten minutes: no comparison."; exit 0 }
+        printf "From minute %.1f to the end: memory %+.1f %% (%d -> %d KiB), descriptors %+.1f %% (%d -> %d)\n",
+               t0, (r - r0) * 100 / r0, r0, r, (f - f0) * 100 / f0, f0, f
+     }' "$work/samples.txt"
