@@ -1,7 +1,12 @@
 #include "Vigitray.h"
 
+#include "AlertTexts.h"
 #include "HttpUpdater.h"
+#include "InformationWindow.h"
+#include "ObjectsMenu.h"
+#include "ObjectsMenuModel.h"
 #include "PasswordStore.h"
+#include "PopupPlacement.h"
 #include "ProfileChecks.h"
 #include "RenameProfile.h"
 #include "SettingsStore.h"
@@ -9,13 +14,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
+#include <QSoundEffect>
 #include <QStyle>
 #include <QUrl>
 
@@ -1052,49 +1061,133 @@ void Vigitray::showTrayMessage(const QString &title, const QString &text, QSyste
     trayIcon.showMessage(title, text, icon, milliseconds);
 }
 
+void Vigitray::setTrayIcon(const QString &path)
+{
+    shownTrayIcon = path;
+    trayIcon.setIcon(QIcon(path));
+}
+
 void Vigitray::updateTrayIcon()
 {
-    const int active = ServerSession::activeSessionsCount;
-    const int failedCount = ServerSession::failedSessionsCount;
-    QString icon;
-    if (active == 0)
-        icon = QStringLiteral(":/icons/icon16x16-problem.png");
-    else if (failedCount == 0)
-        icon = QStringLiteral(":/icons/icon16x16.png");
-    else if (active == failedCount)
-        icon = QStringLiteral(":/icons/icon16x16-problem.png");
-    else
-        icon = QStringLiteral(":/icons/icon16x16-server-problem.png");
-    trayIcon.setIcon(QIcon(icon));
+    setTrayIcon(AlertTexts::trayIconFor(ServerSession::activeSessionsCount, ServerSession::failedSessionsCount));
 }
 
 void Vigitray::updateTrayToolTip()
 {
-    QString text = QStringLiteral("Vigitray");
-    if (ServerSession::activeSessionsCount == 0) {
-        text += tr("\nNo active profiles found.");
-    } else {
-        int hosts = 0;
-        int services = 0;
-        for (const ServerSession *session : std::as_const(sessions)) {
-            hosts += session->problemHostsCount();
-            services += session->problemServicesCount();
-        }
-        text += tr("\nActive profiles: ") + QString::number(ServerSession::activeSessionsCount);
-        text += tr("\nHosts down count: ") + QString::number(hosts);
-        text += tr("\nProblem services: ") + QString::number(services);
-        text += tr("\nData obtained: ")
-            + QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss dd.MM.yyyy"));
+    int hosts = 0;
+    int services = 0;
+    for (const ServerSession *session : std::as_const(sessions)) {
+        hosts += session->problemHostsCount();
+        services += session->problemServicesCount();
     }
-    trayIcon.setToolTip(text);
+    trayIcon.setToolTip(
+        AlertTexts::toolTip(ServerSession::activeSessionsCount, hosts, services, QDateTime::currentDateTime()));
 }
 
-void Vigitray::showObjectsMenu(int) {}
-void Vigitray::nextPopupPosition() {}
-void Vigitray::announceStatusChange(const ServerConfig &, const NagiosObjectInfo &) {}
-void Vigitray::startTrayFlashing(bool) {}
-void Vigitray::trayFlashed() {}
-void Vigitray::trayIconActivated(QSystemTrayIcon::ActivationReason) {}
+QString Vigitray::statusPageUrl(const ServerConfig &config, int kind) const
+{
+    return AlertTexts::statusPageUrl(config, kind);
+}
+
+void Vigitray::showObjectsMenu(int kind)
+{
+    QList<ObjectsMenuModel::ProfileProblems> profiles;
+    for (const ServerSession *session : std::as_const(sessions))
+        profiles.append({session->config(), session->isFailed(), session->problemHosts(), session->problemServices()});
+
+    ObjectsMenu menu;
+    for (const ObjectsMenuModel::Entry &entry : ObjectsMenuModel::build(profiles, kind)) {
+        if (entry.separator)
+            menu.addSeparator();
+        else
+            menu.addEntry(entry.text, entry.datum, !entry.enabled);
+    }
+
+    const QPoint position = PopupPlacement::menuPosition(QCursor::pos(), menu.sizeHint(),
+                                                         screenGeometryOf(this).size());
+    activateWindow();
+    connect(&menu, &QMenu::triggered, this, &Vigitray::hostsSrvcsMenuHandler);
+    menu.exec(position);
+}
+
+void Vigitray::nextPopupPosition()
+{
+    PopupPlacement::Cascade cascade{popupPosition, popupFlagX, popupFlagY};
+    PopupPlacement::step(cascade, screenGeometryOf(this).size(), AvoidOverlappingMessages,
+                         frameGeometry().size() - size());
+    popupPosition = cascade.position;
+    popupFlagX = cascade.flagX;
+    popupFlagY = cascade.flagY;
+}
+
+void Vigitray::announceStatusChange(const ServerConfig &config, const NagiosObjectInfo &info)
+{
+    if (config.UseTrayMessages) {
+        lastTrayMessageLink = config.OpenUrlFromTray ? info.objectLink : QString();
+        showTrayMessage(AlertTexts::trayMessageTitle(info),
+                        AlertTexts::trayMessageText(info, config.ProfileName, ServerSession::activeSessionsCount),
+                        info.objectState == 0 ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information, 10000);
+    } else {
+        nextPopupPosition();
+        auto *window = new InformationWindow(nullptr, info, config, popupPosition);
+        connect(this, &Vigitray::closeAllInformWin, window, &QWidget::close);
+    }
+
+    if (config.FlashesInTray)
+        startTrayFlashing(info.objectState == 1);
+
+    if (!config.DisableSounds)
+        alertSound(info.objectState == 1)->play();
+}
+
+QSoundEffect *Vigitray::alertSound(bool recovery)
+{
+    QSoundEffect *&effect = recovery ? recoverySound : problemSound;
+    if (!effect)
+        effect = new QSoundEffect(this);
+    const QUrl source = QUrl::fromLocalFile(appDir.path() + QLatin1Char('/')
+                                            + QLatin1String(recovery ? hostUpSound : hostDownSound));
+    if (effect->source() != source)
+        effect->setSource(source);
+    return effect;
+}
+
+void Vigitray::startTrayFlashing(bool recovery)
+{
+    flashStepsLeft = 12;
+    if (flashTimer.isActive())
+        flashTimer.stop();
+    flashRecovery = recovery;
+    flashIcon = AlertTexts::firstFlashIcon(recovery);
+    setTrayIcon(flashIcon);
+    flashTimer.start(400);
+}
+
+void Vigitray::trayFlashed()
+{
+    if (--flashStepsLeft <= 0) {
+        flashTimer.stop();
+        updateTrayIcon();
+        return;
+    }
+    if (!flashIcon.isEmpty()) {
+        flashIcon = AlertTexts::nextFlashIcon(flashIcon, flashRecovery);
+        setTrayIcon(flashIcon);
+    }
+}
+
+void Vigitray::trayIconActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::Trigger) {
+        showObjectsMenu(NumMenuOnLMK == 0 ? 0 : NumMenuOnLMK == 1 ? 1 : 2);
+    } else if (reason == QSystemTrayIcon::MiddleClick) {
+        if (NumMenuOnLMK == 1)
+            showObjectsMenu(2);
+        else if (NumMenuOnLMK == 2)
+            showObjectsMenu(1);
+    }
+}
+
 void Vigitray::closeAllPopups()
 {
     emit closeAllInformWin();
@@ -1102,18 +1195,73 @@ void Vigitray::closeAllPopups()
 
 void Vigitray::newStatusData(QList<NagiosObjectInfo> infoList)
 {
-    Q_UNUSED(infoList)
+    const auto *session = qobject_cast<const ServerSession *>(sender());
+    if (!session) {
+        qCDebug(lcCore) << "Unknown sender! Exit from function.";
+        return;
+    }
+    const ServerConfig config = session->config();
+    for (const NagiosObjectInfo &info : std::as_const(infoList))
+        announceStatusChange(config, info);
     updateTrayToolTip();
 }
 
-void Vigitray::reciveInfoMessage(QString, ServerSession::InfoMessageType)
+void Vigitray::reciveInfoMessage(QString errorDescr, ServerSession::InfoMessageType msgType)
 {
     lastTrayMessageLink.clear();
     updateTrayIcon();
+
+    switch (msgType) {
+    case ServerSession::InfoMessage:
+        showTrayMessage(tr("Vigitray: information"), errorDescr, QSystemTrayIcon::Information, 10000);
+        break;
+    case ServerSession::ErrorMessage:
+        updateTrayToolTip();
+        showTrayMessage(tr("Vigitray: error"), errorDescr, QSystemTrayIcon::Critical, 10000);
+        break;
+    case ServerSession::FatalErrorMessage: {
+        updateTrayToolTip();
+        // The box runs a nested event loop in which the profile may be deleted.
+        const QPointer<ServerSession> session = qobject_cast<ServerSession *>(sender());
+        const QString profileName = session ? session->config().ProfileName : QString();
+        QMessageBox box(QMessageBox::Critical, tr("Vigitray: error"),
+                        errorDescr
+                            + tr("\n\"Yes\" - terminate programm's execution.\n\"No\" - continue programm's "
+                                 "execution without changing configuration.\n\"Cancel\" - open settings."),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+        box.setDefaultButton(QMessageBox::Cancel);
+        // The description may carry the server's words; never markup.
+        box.setTextFormat(Qt::PlainText);
+        const int answer = box.exec();
+        if (answer == QMessageBox::Yes) {
+            QCoreApplication::quit();
+        } else if (answer == QMessageBox::No) {
+            if (session)
+                session->start();
+        } else {
+            showAndReadConfig(profileName);
+        }
+        break;
+    }
+    default:
+        break;
+    }
 }
 
-void Vigitray::hostsSrvcsMenuHandler(QAction *) {}
-void Vigitray::trayMessageClicked() {}
+void Vigitray::hostsSrvcsMenuHandler(QAction *action)
+{
+    const QString datum = action->data().toString();
+    if (datum.isEmpty())
+        showAndReadConfig(QString());
+    else if (AlertTexts::isWebLink(datum))
+        QDesktopServices::openUrl(QUrl(datum));
+}
+
+void Vigitray::trayMessageClicked()
+{
+    if (AlertTexts::isWebLink(lastTrayMessageLink))
+        QDesktopServices::openUrl(QUrl(lastTrayMessageLink));
+}
 
 // ---------------------------------------------------------------------------
 // Update checks

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 class HttpUpdater;
+class QSoundEffect;
 class QCloseEvent;
 
 class Vigitray : public QWidget
@@ -75,6 +76,13 @@ public:
     void nextPopupPosition();
     void announceStatusChange(const ServerConfig &config, const NagiosObjectInfo &info);
     void startTrayFlashing(bool recovery);
+    QString statusPageUrl(const ServerConfig &config, int kind) const;
+    // For tests: the icon shown in the tray, the link a click on the last
+    // balloon opens, and the effect playing the problem or recovery sound
+    // (made on first use).
+    QString trayIconPath() const { return shownTrayIcon; }
+    QString trayMessageLink() const { return lastTrayMessageLink; }
+    QSoundEffect *alertSound(bool recovery);
 
 signals:
     void closeAllInformWin();
@@ -128,6 +136,7 @@ private:
     // Tells the user once per run that passwords cannot be kept.
     void reportPasswordStoreProblem();
     void placeCentred();
+    void setTrayIcon(const QString &path);
 
     Ui::VigitrayClass ui;
     QList<ServerSession *> sessions;
@@ -160,4 +169,7 @@ private:
     bool passwordProblemReported = false;
     bool popupFlagX = true;
     bool popupFlagY = true;
+    QString shownTrayIcon = QStringLiteral(":/icons/icon16x16.png"); // set by setUpTrayIcon
+    QSoundEffect *problemSound = nullptr;
+    QSoundEffect *recoverySound = nullptr;
 };

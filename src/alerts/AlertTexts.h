@@ -1,0 +1,50 @@
+// The words and addresses of the alerts and the tray, as plain functions of
+// values: tray icon choice, tool tip, tray message, popup link, status pages.
+#pragma once
+
+#include "NagiosObjectInfo.h"
+
+#include <QDateTime>
+#include <QString>
+
+struct ServerConfig;
+
+namespace AlertTexts {
+
+// Normal, problem and server-problem icons, and the two flashing pairs.
+extern const char *const normalIcon;
+extern const char *const problemIcon;
+extern const char *const serverProblemIcon;
+extern const char *const problemFlashIcons[2];
+extern const char *const recoveryFlashIcons[2];
+
+// Icon that tells how the sessions are doing; known problems play no part.
+QString trayIconFor(int activeSessions, int failedSessions);
+
+// First icon of a flashing pair, and the icon that follows `shown`.
+QString firstFlashIcon(bool recovery);
+QString nextFlashIcon(const QString &shown, bool recovery);
+
+QString toolTip(int activeSessions, int hostsDown, int problemServices, const QDateTime &at);
+
+// "Host UP" / "Service UP" for a recovery, otherwise the status as read.
+QString statusText(const NagiosObjectInfo &info);
+
+// Title and text of the balloon announcing one change. Balloons show plain
+// text, so nothing in them is escaped.
+QString trayMessageTitle(const NagiosObjectInfo &info);
+QString trayMessageText(const NagiosObjectInfo &info, const QString &profileName, int activeSessions);
+
+// Only http and https addresses are ever opened or shown as links.
+bool isWebLink(const QString &link);
+
+// Rich text for the popup: the object's name as a link to its page. Name and
+// address come from the server's page: the name is escaped as text, the
+// address as a double-quoted attribute, and an address that is not http(s)
+// gives the name without a link.
+QString objectAnchor(const QString &name, const QString &link);
+
+// Hosts (kind 1) or services (kind 2) status page of a profile.
+QString statusPageUrl(const ServerConfig &config, int kind);
+
+} // namespace AlertTexts

@@ -1,0 +1,81 @@
+#include "ObjectsMenuModel.h"
+
+#include "AlertTexts.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+namespace ObjectsMenuModel {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Vigitray", text);
+}
+
+Entry disabledEntry(const QString &text)
+{
+    return Entry{text, QString(), false, false};
+}
+
+// Ascending by the lower-cased name, character code by character code.
+QList<NagiosObjectInfo> sortedByName(QList<NagiosObjectInfo> objects)
+{
+    std::stable_sort(objects.begin(), objects.end(), [](const NagiosObjectInfo &a, const NagiosObjectInfo &b) {
+        return a.objectName.toLower() < b.objectName.toLower();
+    });
+    return objects;
+}
+
+void appendSection(QList<Entry> &entries, const ProfileProblems &profile, bool hosts)
+{
+    const ServerConfig &config = profile.config;
+    entries.append(Entry::makeSeparator());
+    entries.append(Entry{(hosts ? tr("Down hosts: ") : tr("Problem services: ")) + config.ProfileName,
+                         AlertTexts::statusPageUrl(config, hosts ? 1 : 2), true, false});
+    entries.append(Entry::makeSeparator());
+
+    const QList<NagiosObjectInfo> objects = sortedByName(hosts ? profile.hosts : profile.services);
+    if (!(hosts ? config.EnableHostsMonitoring : config.EnableSrvcsMonitoring))
+        entries.append(disabledEntry(tr("      < monitoring disabled >")));
+    else if (profile.failed)
+        entries.append(disabledEntry(tr("   < monitoring is impossible >")));
+    else if (objects.isEmpty())
+        entries.append(disabledEntry(tr("      < empty >")));
+    else
+        for (const NagiosObjectInfo &object : objects)
+            entries.append(Entry{object.objectName, object.objectLink, true, false});
+}
+
+} // namespace
+
+Entry Entry::makeSeparator()
+{
+    return Entry{QString(), QString(), true, true};
+}
+
+bool Entry::operator==(const Entry &other) const
+{
+    return text == other.text && datum == other.datum && enabled == other.enabled
+        && separator == other.separator;
+}
+
+QList<Entry> build(const QList<ProfileProblems> &profiles, int kind)
+{
+    QList<Entry> entries;
+    for (const ProfileProblems &profile : profiles) {
+        if (!profile.config.ProfileEnabled)
+            continue;
+        if (kind == 0 || kind == 1)
+            appendSection(entries, profile, true);
+        if (kind == 0 || kind == 2)
+            appendSection(entries, profile, false);
+    }
+    if (entries.isEmpty())
+        entries.append(Entry{tr("No active profiles found. Click here to open configuration."), QString(), true,
+                             false});
+    return entries;
+}
+
+} // namespace ObjectsMenuModel

@@ -1,0 +1,38 @@
+// The entries of the menu of down hosts and problem services, built from what
+// each profile's session knows, without any widget.
+#pragma once
+
+#include "NagiosObjectInfo.h"
+#include "ServerConfig.h"
+
+#include <QList>
+#include <QString>
+
+namespace ObjectsMenuModel {
+
+struct Entry
+{
+    QString text;
+    QString datum; // address opened when chosen; empty opens the configuration
+    bool enabled = true;
+    bool separator = false;
+
+    static Entry makeSeparator();
+    bool operator==(const Entry &other) const;
+};
+
+// What one session offers the menu.
+struct ProfileProblems
+{
+    ServerConfig config;
+    bool failed = false;
+    QList<NagiosObjectInfo> hosts;
+    QList<NagiosObjectInfo> services;
+};
+
+// kind 0: hosts then services of every profile; 1 hosts only; 2 services only.
+// Disabled profiles are left out; with nothing to show, one entry opens the
+// configuration.
+QList<Entry> build(const QList<ProfileProblems> &profiles, int kind);
+
+} // namespace ObjectsMenuModel

@@ -1,0 +1,605 @@
+// The pieces of the alerts and the tray that are plain functions of values:
+// popup and menu placement, tray icon choice, tool tip, tray messages, the
+// popup's link, status page addresses and the object menu's entries.
+#include "AlertTexts.h"
+#include "ObjectsMenuModel.h"
+#include "PopupPlacement.h"
+#include "ServerConfig.h"
+#include "TestMain.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+using ObjectsMenuModel::Entry;
+using ObjectsMenuModel::ProfileProblems;
+
+Q_DECLARE_METATYPE(PopupPlacement::Cascade)
+
+namespace {
+
+const QSize screen1280(1280, 1024);
+
+NagiosObjectInfo object(int type, int state, const QString &name, const QString &status = QString(),
+                        const QString &link = QString())
+{
+    NagiosObjectInfo info;
+    info.objectType = type;
+    info.objectState = state;
+    info.objectName = name;
+    info.objectStatus = status;
+    info.objectLink = link.isEmpty() ? QStringLiteral("http://nagios.example/nagios/cgi-bin/extinfo.cgi?host=") + name
+                                     : link;
+    return info;
+}
+
+ServerConfig profile(const QString &name, bool enabled = true)
+{
+    ServerConfig config;
+    config.ProfileName = name;
+    config.ProfileEnabled = enabled;
+    config.ServerAddress = name.toLower() + QStringLiteral(".example");
+    config.applyEffectiveValues();
+    return config;
+}
+
+QString hostsPage(const ServerConfig &config)
+{
+    return AlertTexts::statusPageUrl(config, 1);
+}
+
+QString servicesPage(const ServerConfig &config)
+{
+    return AlertTexts::statusPageUrl(config, 2);
+}
+
+Entry entry(const QString &text, const QString &datum)
+{
+    return Entry{text, datum, true, false};
+}
+
+Entry placeholder(const QString &text)
+{
+    return Entry{text, QString(), false, false};
+}
+
+const Entry separator = Entry::makeSeparator();
+
+// "text|datum|enabled" per entry, "---" for a separator: readable failures.
+QStringList describe(const QList<Entry> &entries)
+{
+    QStringList out;
+    for (const Entry &e : entries)
+        out << (e.separator ? QStringLiteral("---")
+                            : QStringLiteral("%1|%2|%3").arg(e.text, e.datum, e.enabled ? "on" : "off"));
+    return out;
+}
+
+struct AnchorParts
+{
+    QString visibleText;
+    QStringList hrefs;
+};
+
+// What Qt's rich text makes of a label text: the words shown and the links.
+AnchorParts renderRichText(const QString &html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    AnchorParts parts;
+    parts.visibleText = document.toPlainText();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isAnchor())
+                parts.hrefs << it.fragment().charFormat().anchorHref();
+    return parts;
+}
+
+} // namespace
+
+class tst_AlertPieces : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void popupCascade_data();
+    void popupCascade();
+    void popupsSideBySide_data();
+    void popupsSideBySide();
+    void menuPosition_data();
+    void menuPosition();
+    void trayIcon_data();
+    void trayIcon();
+    void flashingAlternatesWithinItsPair();
+    void toolTip_data();
+    void toolTip();
+    void trayMessage_data();
+    void trayMessage();
+    void webLinks_data();
+    void webLinks();
+    void objectAnchorIsEscaped_data();
+    void objectAnchorIsEscaped();
+    void statusPageUrl_data();
+    void statusPageUrl();
+    void menuSectionsOfTwoProfiles();
+    void menuPlaceholders_data();
+    void menuPlaceholders();
+    void menuSortsByLowerCaseName();
+    void menuKinds_data();
+    void menuKinds();
+    void menuWithoutEnabledProfiles_data();
+    void menuWithoutEnabledProfiles();
+};
+
+// One step from a given position without the side-by-side option: 15 pixels
+// down and to the right, back to 100 past the right or bottom limit.
+void tst_AlertPieces::popupCascade_data()
+{
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+
+    QTest::newRow("first window") << QPoint(100, 100) << QPoint(115, 115);
+    QTest::newRow("second window") << QPoint(115, 115) << QPoint(130, 130);
+    QTest::newRow("at both limits") << QPoint(880, 804) << QPoint(895, 819);
+    QTest::newRow("below the bottom limit") << QPoint(400, 805) << QPoint(415, 100);
+    QTest::newRow("past the right limit") << QPoint(895, 300) << QPoint(100, 315);
+    QTest::newRow("past both") << QPoint(900, 900) << QPoint(100, 100);
+}
+
+void tst_AlertPieces::popupCascade()
+{
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+
+    // The flags play no part here, whichever way they stand.
+    for (bool flag : {true, false}) {
+        PopupPlacement::Cascade cascade{from, flag, flag};
+        PopupPlacement::step(cascade, screen1280, false, QSize(7, 30));
+        QCOMPARE(cascade.position, to);
+    }
+}
+
+void tst_AlertPieces::popupsSideBySide_data()
+{
+    QTest::addColumn<QSize>("frameExtra");
+    QTest::addColumn<QList<QPoint>>("positions");
+
+    QTest::newRow("no frame") << QSize(0, 0)
+                              << QList<QPoint>{{380, 221}, {660, 342}, {940, 463}, {100, 584},
+                                               {380, 705}, {660, 826}, {940, 100}, {380, 221}};
+    // A frame of 10 x 30 pixels around the configuration window widens every step.
+    QTest::newRow("framed") << QSize(10, 30)
+                            << QList<QPoint>{{390, 251}, {680, 402}, {970, 553}, {100, 704},
+                                             {390, 855}, {680, 100}, {970, 251}, {380, 402}};
+}
+
+// Eight windows from the start position, with the side-by-side option: the
+// wraps alternate between the two columns and the two rows.
+void tst_AlertPieces::popupsSideBySide()
+{
+    QFETCH(QSize, frameExtra);
+    QFETCH(QList<QPoint>, positions);
+
+    PopupPlacement::Cascade cascade{QPoint(100, 100), true, true};
+    QList<QPoint> placed;
+    for (int i = 0; i < positions.size(); ++i) {
+        PopupPlacement::step(cascade, screen1280, true, frameExtra);
+        placed << cascade.position;
+    }
+    QCOMPARE(placed, positions);
+}
+
+void tst_AlertPieces::menuPosition_data()
+{
+    QTest::addColumn<QPoint>("cursor");
+    QTest::addColumn<QSize>("menu");
+    QTest::addColumn<QPoint>("expected");
+
+    const QSize menu(200, 300);
+    QTest::newRow("room everywhere") << QPoint(600, 500) << menu << QPoint(600, 500);
+    QTest::newRow("near the right edge") << QPoint(1200, 500) << menu << QPoint(1000, 500);
+    QTest::newRow("near the bottom edge") << QPoint(600, 900) << menu << QPoint(600, 600);
+    QTest::newRow("bottom right corner") << QPoint(1270, 1020) << menu << QPoint(1070, 720);
+    QTest::newRow("just fits") << QPoint(1080, 724) << menu << QPoint(1080, 724);
+    QTest::newRow("wider than the room on the left") << QPoint(150, 100) << QSize(1200, 300) << QPoint(0, 100);
+    QTest::newRow("taller than the room above") << QPoint(100, 200) << QSize(200, 1000) << QPoint(100, 0);
+    QTest::newRow("cursor left of the screen") << QPoint(-20, -5) << menu << QPoint(0, 0);
+}
+
+void tst_AlertPieces::menuPosition()
+{
+    QFETCH(QPoint, cursor);
+    QFETCH(QSize, menu);
+    QFETCH(QPoint, expected);
+
+    QCOMPARE(PopupPlacement::menuPosition(cursor, menu, screen1280), expected);
+}
+
+void tst_AlertPieces::trayIcon_data()
+{
+    QTest::addColumn<int>("active");
+    QTest::addColumn<int>("failed");
+    QTest::addColumn<QString>("icon");
+
+    const QString normal = QStringLiteral(":/icons/icon16x16.png");
+    const QString problem = QStringLiteral(":/icons/icon16x16-problem.png");
+    const QString serverProblem = QStringLiteral(":/icons/icon16x16-server-problem.png");
+    QTest::newRow("one running") << 1 << 0 << normal;
+    QTest::newRow("three running, none failed") << 3 << 0 << normal;
+    QTest::newRow("two of three failed") << 3 << 2 << serverProblem;
+    QTest::newRow("all three failed") << 3 << 3 << problem;
+    QTest::newRow("all stopped") << 0 << 0 << problem;
+    QTest::newRow("stopped, one still counted failed") << 0 << 1 << problem;
+}
+
+void tst_AlertPieces::trayIcon()
+{
+    QFETCH(int, active);
+    QFETCH(int, failed);
+    QFETCH(QString, icon);
+
+    QCOMPARE(AlertTexts::trayIconFor(active, failed), icon);
+}
+
+void tst_AlertPieces::flashingAlternatesWithinItsPair()
+{
+    const QString down1 = QStringLiteral(":/icons/icon16x16-host-down-1.png");
+    const QString down2 = QStringLiteral(":/icons/icon16x16-host-down-2.png");
+    const QString up1 = QStringLiteral(":/icons/icon16x16-host-up-1.png");
+    const QString up2 = QStringLiteral(":/icons/icon16x16-host-up-2.png");
+
+    QCOMPARE(AlertTexts::firstFlashIcon(false), down1);
+    QCOMPARE(AlertTexts::firstFlashIcon(true), up1);
+    QCOMPARE(AlertTexts::nextFlashIcon(down1, false), down2);
+    QCOMPARE(AlertTexts::nextFlashIcon(down2, false), down1);
+    QCOMPARE(AlertTexts::nextFlashIcon(up1, true), up2);
+    QCOMPARE(AlertTexts::nextFlashIcon(up2, true), up1);
+    // A new alert of the other kind while an icon of the old pair shows:
+    // the new pair starts from its first icon.
+    QCOMPARE(AlertTexts::nextFlashIcon(down1, true), up1);
+    QCOMPARE(AlertTexts::nextFlashIcon(up1, false), down1);
+}
+
+void tst_AlertPieces::toolTip_data()
+{
+    QTest::addColumn<int>("active");
+    QTest::addColumn<int>("hosts");
+    QTest::addColumn<int>("services");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("nothing running") << 0 << 4 << 2 << QStringLiteral("Vigitray\nNo active profiles found.");
+    QTest::newRow("two profiles")
+        << 2 << 3 << 12
+        << QStringLiteral("Vigitray\nActive profiles: 2\nHosts down count: 3\nProblem services: 12\n"
+                          "Data obtained: 07:05:09 03.02.2024");
+    QTest::newRow("all well") << 1 << 0 << 0
+                              << QStringLiteral("Vigitray\nActive profiles: 1\nHosts down count: 0\n"
+                                                "Problem services: 0\nData obtained: 07:05:09 03.02.2024");
+}
+
+void tst_AlertPieces::toolTip()
+{
+    QFETCH(int, active);
+    QFETCH(int, hosts);
+    QFETCH(int, services);
+    QFETCH(QString, text);
+
+    const QDateTime at(QDate(2024, 2, 3), QTime(7, 5, 9));
+    QCOMPARE(AlertTexts::toolTip(active, hosts, services, at), text);
+}
+
+void tst_AlertPieces::trayMessage_data()
+{
+    QTest::addColumn<NagiosObjectInfo>("info");
+    QTest::addColumn<int>("activeSessions");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("host down, one session")
+        << object(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN")) << 1
+        << QStringLiteral("Change status of host") << QStringLiteral("Name: web01\nStatus: HOSTDOWN");
+    QTest::newRow("host down, two sessions")
+        << object(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN")) << 2
+        << QStringLiteral("Change status of host")
+        << QStringLiteral("Profile 'Main office'\nName: web01\nStatus: HOSTDOWN");
+    QTest::newRow("host up")
+        << object(0, 1, QStringLiteral("web01"), QStringLiteral("HOSTDOWN")) << 1
+        << QStringLiteral("Change status of host") << QStringLiteral("Name: web01\nStatus: Host UP");
+    QTest::newRow("service up, two sessions")
+        << object(1, 1, QStringLiteral("HTTP:web01"), QStringLiteral("CRITICAL")) << 2
+        << QStringLiteral("Change status of service")
+        << QStringLiteral("Profile 'Main office'\nName: HTTP:web01\nStatus: Service UP");
+    QTest::newRow("service warning")
+        << object(1, 0, QStringLiteral("Disk Usage:R+D Lab"), QStringLiteral("WARNING")) << 1
+        << QStringLiteral("Change status of service") << QStringLiteral("Name: Disk Usage:R+D Lab\nStatus: WARNING");
+    // Balloons show plain text: the server's words appear as they are.
+    QTest::newRow("markup in a name stays text")
+        << object(0, 0, QStringLiteral("<b>x</b>&amp;"), QStringLiteral("HOSTDOWN")) << 1
+        << QStringLiteral("Change status of host") << QStringLiteral("Name: <b>x</b>&amp;\nStatus: HOSTDOWN");
+}
+
+void tst_AlertPieces::trayMessage()
+{
+    QFETCH(NagiosObjectInfo, info);
+    QFETCH(int, activeSessions);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+
+    QCOMPARE(AlertTexts::trayMessageTitle(info), title);
+    QCOMPARE(AlertTexts::trayMessageText(info, QStringLiteral("Main office"), activeSessions), text);
+}
+
+void tst_AlertPieces::webLinks_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("web");
+
+    QTest::newRow("http") << QStringLiteral("http://127.0.0.1:8080/nagios/cgi-bin/extinfo.cgi?type=1&host=web01")
+                          << true;
+    QTest::newRow("https") << QStringLiteral("https://nagios.example/nagios/cgi-bin/status.cgi") << true;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << false;
+    QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << false;
+    QTest::newRow("ftp") << QStringLiteral("ftp://nagios.example/") << false;
+    QTest::newRow("no scheme") << QStringLiteral("nagios.example/nagios/") << false;
+    QTest::newRow("scheme later in the text") << QStringLiteral("x http://nagios.example/") << false;
+    QTest::newRow("upper-case scheme") << QStringLiteral("HTTP://nagios.example/") << false;
+}
+
+void tst_AlertPieces::webLinks()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, web);
+
+    QCOMPARE(AlertTexts::isWebLink(link), web);
+}
+
+void tst_AlertPieces::objectAnchorIsEscaped_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QStringList>("hrefs");
+
+    const QString nagiosLink = QStringLiteral("http://127.0.0.1:8080/nagios/cgi-bin/extinfo.cgi?type=2&host=R%2BD+Lab&service=Disk+Usage");
+    QTest::newRow("plain name, link with &") << QStringLiteral("web01") << nagiosLink << QStringList{nagiosLink};
+    QTest::newRow("markup in the name")
+        << QStringLiteral("<img src=x><b>bold</b> & co") << nagiosLink << QStringList{nagiosLink};
+    const QString quoteLink = QStringLiteral("http://evil.example/\" onclick=\"x\"><a href=\"javascript:alert(1)");
+    QTest::newRow("quote in the link") << QStringLiteral("web01") << quoteLink << QStringList{quoteLink};
+    QTest::newRow("javascript link") << QStringLiteral("web01") << QStringLiteral("javascript:alert(1)")
+                                     << QStringList();
+    QTest::newRow("empty link") << QStringLiteral("web01") << QString() << QStringList();
+}
+
+// The label text, read back as Qt's rich text reads it, shows exactly the
+// name and links exactly to the address, or to nothing.
+void tst_AlertPieces::objectAnchorIsEscaped()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, link);
+    QFETCH(QStringList, hrefs);
+
+    AnchorParts parts = renderRichText(AlertTexts::objectAnchor(name, link));
+    QCOMPARE(parts.visibleText, name);
+    parts.hrefs.removeDuplicates();
+    QCOMPARE(parts.hrefs, hrefs);
+}
+
+void tst_AlertPieces::statusPageUrl_data()
+{
+    QTest::addColumn<bool>("https");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("prefix");
+
+    QTest::newRow("http 80 hosts") << false << QStringLiteral("80") << 1 << QStringLiteral("http://nagios.example/");
+    QTest::newRow("http 8080 services") << false << QStringLiteral("8080") << 2
+                                        << QStringLiteral("http://nagios.example:8080/");
+    QTest::newRow("https 443 hosts") << true << QStringLiteral("443") << 1
+                                     << QStringLiteral("https://nagios.example/");
+    QTest::newRow("https 8443 services") << true << QStringLiteral("8443") << 2
+                                         << QStringLiteral("https://nagios.example:8443/");
+    QTest::newRow("http on 443") << false << QStringLiteral("443") << 1
+                                 << QStringLiteral("http://nagios.example:443/");
+    QTest::newRow("https on 80") << true << QStringLiteral("80") << 2 << QStringLiteral("https://nagios.example:80/");
+}
+
+// Scheme, address, the port unless it is the scheme's own, the CGI directory
+// and the profile's request of that kind.
+void tst_AlertPieces::statusPageUrl()
+{
+    QFETCH(bool, https);
+    QFETCH(QString, port);
+    QFETCH(int, kind);
+    QFETCH(QString, prefix);
+
+    ServerConfig config = profile(QStringLiteral("Nagios"));
+    config.UseHTTPS = https;
+    config.ServerPort = port;
+    config.applyEffectiveValues();
+    const QString defaultRequest = kind == 1 ? config.UserDefHostsRequest : config.UserDefServicesRequest;
+    QVERIFY(defaultRequest.startsWith(QLatin1String("status.cgi?")));
+    QCOMPARE(AlertTexts::statusPageUrl(config, kind), prefix + QStringLiteral("nagios/cgi-bin/") + defaultRequest);
+
+    config.UseUserDefExecDir = true;
+    config.UserDefNagiosExecDir = QStringLiteral("/nagios4/cgi/");
+    config.UseUserDefHostsRequest = true;
+    config.UserDefHostsRequest = QStringLiteral("status.cgi?hostgroup=servers&style=hostdetail");
+    config.UseUserDefSrvcsRequest = true;
+    config.UserDefServicesRequest = QStringLiteral("status.cgi?servicegroup=web");
+    config.applyEffectiveValues();
+    QCOMPARE(AlertTexts::statusPageUrl(config, kind),
+             prefix + QStringLiteral("nagios4/cgi/")
+                 + (kind == 1 ? QStringLiteral("status.cgi?hostgroup=servers&style=hostdetail")
+                              : QStringLiteral("status.cgi?servicegroup=web")));
+}
+
+void tst_AlertPieces::menuSectionsOfTwoProfiles()
+{
+    ProfileProblems a{profile(QStringLiteral("A")), false, {}, {}};
+    a.hosts = {object(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN"))};
+    a.services = {object(1, 0, QStringLiteral("HTTP:web01"), QStringLiteral("CRITICAL")),
+                  object(1, 0, QStringLiteral("SMTP:mail"), QStringLiteral("WARNING"))};
+    ProfileProblems b{profile(QStringLiteral("B")), false, {}, {}};
+    b.hosts = {object(0, 0, QStringLiteral("db"), QStringLiteral("HOSTDOWN"))};
+    b.services = {object(1, 0, QStringLiteral("ping:db"), QStringLiteral("UNKNOWN"))};
+
+    const QList<Entry> expected{
+        separator,
+        entry(QStringLiteral("Down hosts: A"), hostsPage(a.config)),
+        separator,
+        entry(QStringLiteral("web01"), a.hosts[0].objectLink),
+        separator,
+        entry(QStringLiteral("Problem services: A"), servicesPage(a.config)),
+        separator,
+        entry(QStringLiteral("HTTP:web01"), a.services[0].objectLink),
+        entry(QStringLiteral("SMTP:mail"), a.services[1].objectLink),
+        separator,
+        entry(QStringLiteral("Down hosts: B"), hostsPage(b.config)),
+        separator,
+        entry(QStringLiteral("db"), b.hosts[0].objectLink),
+        separator,
+        entry(QStringLiteral("Problem services: B"), servicesPage(b.config)),
+        separator,
+        entry(QStringLiteral("ping:db"), b.services[0].objectLink),
+    };
+    QCOMPARE(describe(ObjectsMenuModel::build({a, b}, 0)), describe(expected));
+}
+
+void tst_AlertPieces::menuPlaceholders_data()
+{
+    QTest::addColumn<bool>("hostsMonitored");
+    QTest::addColumn<bool>("servicesMonitored");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<bool>("withProblems");
+    QTest::addColumn<QString>("hostsEntry");
+    QTest::addColumn<QString>("servicesEntry");
+
+    const QString disabled = QStringLiteral("      < monitoring disabled >");
+    const QString impossible = QStringLiteral("   < monitoring is impossible >");
+    const QString empty = QStringLiteral("      < empty >");
+    QTest::newRow("nothing down") << true << true << false << false << empty << empty;
+    QTest::newRow("failed") << true << true << true << false << impossible << impossible;
+    QTest::newRow("hosts not monitored, failed") << false << true << true << false << disabled << impossible;
+    QTest::newRow("services not monitored") << true << false << false << false << empty << disabled;
+    // The lists of a failed session are not shown, even if they were filled.
+    QTest::newRow("failed with stale problems") << true << true << true << true << impossible << impossible;
+    QTest::newRow("not monitored wins over problems") << false << false << false << true << disabled << disabled;
+}
+
+void tst_AlertPieces::menuPlaceholders()
+{
+    QFETCH(bool, hostsMonitored);
+    QFETCH(bool, servicesMonitored);
+    QFETCH(bool, failed);
+    QFETCH(bool, withProblems);
+    QFETCH(QString, hostsEntry);
+    QFETCH(QString, servicesEntry);
+
+    ProfileProblems p{profile(QStringLiteral("Lab")), failed, {}, {}};
+    p.config.EnableHostsMonitoring = hostsMonitored;
+    p.config.EnableSrvcsMonitoring = servicesMonitored;
+    if (withProblems) {
+        p.hosts = {object(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN"))};
+        p.services = {object(1, 0, QStringLiteral("HTTP:web01"), QStringLiteral("CRITICAL"))};
+    }
+
+    const QList<Entry> expected{
+        separator, entry(QStringLiteral("Down hosts: Lab"), hostsPage(p.config)), separator, placeholder(hostsEntry),
+        separator, entry(QStringLiteral("Problem services: Lab"), servicesPage(p.config)), separator,
+        placeholder(servicesEntry),
+    };
+    QCOMPARE(describe(ObjectsMenuModel::build({p}, 0)), describe(expected));
+}
+
+void tst_AlertPieces::menuSortsByLowerCaseName()
+{
+    ProfileProblems p{profile(QStringLiteral("Lab")), false, {}, {}};
+    for (const QString &name : {QStringLiteral("beta"), QStringLiteral("Alpha"), QStringLiteral("gamma"),
+                                QStringLiteral("_under"), QStringLiteral("Zulu")})
+        p.hosts << object(0, 0, name, QStringLiteral("HOSTDOWN"));
+    for (const QString &key : {QStringLiteral("ping:web01"), QStringLiteral("HTTP:web01"),
+                               QStringLiteral("Disk Usage:zeta"), QStringLiteral("disk usage:Alpha")})
+        p.services << object(1, 0, key, QStringLiteral("CRITICAL"));
+
+    QStringList texts;
+    for (const Entry &e : ObjectsMenuModel::build({p}, 0))
+        if (!e.separator)
+            texts << e.text;
+    // Lower-cased and compared by character code: "_" (0x5f) sorts before the
+    // letters; services by service name first.
+    QCOMPARE(texts, (QStringList{QStringLiteral("Down hosts: Lab"), QStringLiteral("_under"),
+                                 QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("gamma"),
+                                 QStringLiteral("Zulu"), QStringLiteral("Problem services: Lab"),
+                                 QStringLiteral("disk usage:Alpha"), QStringLiteral("Disk Usage:zeta"),
+                                 QStringLiteral("HTTP:web01"), QStringLiteral("ping:web01")}));
+}
+
+void tst_AlertPieces::menuKinds_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("headers");
+
+    QTest::newRow("both") << 0
+                          << QStringList{QStringLiteral("Down hosts: A"), QStringLiteral("Problem services: A"),
+                                         QStringLiteral("Down hosts: C"), QStringLiteral("Problem services: C")};
+    QTest::newRow("hosts") << 1 << QStringList{QStringLiteral("Down hosts: A"), QStringLiteral("Down hosts: C")};
+    QTest::newRow("services") << 2
+                              << QStringList{QStringLiteral("Problem services: A"),
+                                             QStringLiteral("Problem services: C")};
+}
+
+// Profile B is disabled and never shows; its objects would be listed otherwise.
+void tst_AlertPieces::menuKinds()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, headers);
+
+    QList<ProfileProblems> profiles;
+    for (const QString &name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+        ProfileProblems p{profile(name, name != QLatin1String("B")), false, {}, {}};
+        p.hosts = {object(0, 0, QStringLiteral("host-") + name, QStringLiteral("HOSTDOWN"))};
+        p.services = {object(1, 0, QStringLiteral("svc:host-") + name, QStringLiteral("CRITICAL"))};
+        profiles << p;
+    }
+
+    QStringList seenHeaders;
+    QStringList seenObjects;
+    for (const Entry &e : ObjectsMenuModel::build(profiles, kind)) {
+        if (e.separator)
+            continue;
+        QVERIFY2(e.enabled, qPrintable(e.text));
+        (e.text.contains(QLatin1String(": ")) ? seenHeaders : seenObjects) << e.text;
+    }
+    QCOMPARE(seenHeaders, headers);
+    for (const QString &object : seenObjects)
+        QVERIFY2(!object.endsWith(QLatin1String("host-B")), qPrintable(object));
+    QCOMPARE(seenObjects.size(), headers.size());
+}
+
+void tst_AlertPieces::menuWithoutEnabledProfiles_data()
+{
+    QTest::addColumn<int>("profiles");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("no profile") << 0 << 0;
+    QTest::newRow("two disabled, both lists") << 2 << 0;
+    QTest::newRow("two disabled, services") << 2 << 2;
+}
+
+void tst_AlertPieces::menuWithoutEnabledProfiles()
+{
+    QFETCH(int, profiles);
+    QFETCH(int, kind);
+
+    QList<ProfileProblems> list;
+    for (int i = 0; i < profiles; ++i) {
+        ProfileProblems p{profile(QStringLiteral("P%1").arg(i), false), false, {}, {}};
+        p.hosts = {object(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN"))};
+        list << p;
+    }
+    const QList<Entry> expected{
+        entry(QStringLiteral("No active profiles found. Click here to open configuration."), QString())};
+    QCOMPARE(describe(ObjectsMenuModel::build(list, kind)), describe(expected));
+}
+
+VIGITRAY_TEST_MAIN(tst_AlertPieces)
+#include "tst_AlertPieces.moc"
