@@ -33,3 +33,24 @@ QString settingsFilePath();
         QTEST_SET_MAIN_SOURCE_PATH                                                              \
         return QTest::qExec(&tc, argc, argv);                                                   \
     }
+
+// The same for end-to-end tests that need a real X display with a system tray
+// (include XSession.h): a private Xvfb with a tray host is started before the
+// application object exists and stopped after it is gone.
+#define VIGITRAY_DESKTOP_TEST_MAIN(TestObject)                                                  \
+    int main(int argc, char *argv[])                                                            \
+    {                                                                                           \
+        TestSupport::isolateHome();                                                             \
+        TestSupport::keepUpdateChecksLocal();                                                   \
+        XSession desktop;                                                                       \
+        QString desktopError;                                                                   \
+        if (!desktop.start(&desktopError)) {                                                    \
+            fprintf(stderr, "FAIL!  : no X session with a tray: %s\n", qPrintable(desktopError)); \
+            return 1;                                                                           \
+        }                                                                                       \
+        QApplication app(argc, argv);                                                           \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                \
+        TestObject tc;                                                                          \
+        QTEST_SET_MAIN_SOURCE_PATH                                                              \
+        return QTest::qExec(&tc, argc, argv);                                                   \
+    }

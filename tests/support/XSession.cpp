@@ -1,0 +1,238 @@
+#include "XSession.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Starts a program in its own process; it gets SIGTERM when this process
+// dies, so a crashed test leaves nothing behind. `keepFd` stays open in the
+// child (for -displayfd); every other output goes to /dev/null.
+pid_t spawn(const QStringList &command, int keepFd = -1)
+{
+    QList<QByteArray> args;
+    for (const QString &part : command)
+        args << part.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+        _exit(127);
+    setpgid(0, 0);
+    const int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, STDIN_FILENO);
+    if (keepFd != STDOUT_FILENO)
+        dup2(devNull, STDOUT_FILENO);
+    dup2(devNull, STDERR_FILENO);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+void terminate(pid_t &pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 50; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = 0;
+            return;
+        }
+        usleep(100000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = 0;
+}
+
+bool alive(pid_t pid)
+{
+    return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0;
+}
+
+} // namespace
+
+XSession::~XSession()
+{
+    stop();
+}
+
+bool XSession::start(QString *error)
+{
+    // Xvfb picks a free display itself and writes its number to the pipe.
+    int fds[2];
+    if (pipe(fds) != 0) {
+        *error = QStringLiteral("no pipe for Xvfb");
+        return false;
+    }
+    const pid_t parent = getpid();
+    m_xvfb = fork();
+    if (m_xvfb == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(127);
+        setpgid(0, 0);
+        close(fds[0]);
+        dup2(fds[1], STDOUT_FILENO);
+        const int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, STDIN_FILENO);
+        dup2(devNull, STDERR_FILENO);
+        execlp("Xvfb", "Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    if (m_xvfb < 0) {
+        close(fds[0]);
+        *error = QStringLiteral("could not fork for Xvfb");
+        return false;
+    }
+    QByteArray number;
+    char c;
+    const QDeadlineTimer deadline(20000);
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    while (!deadline.hasExpired()) {
+        const ssize_t got = read(fds[0], &c, 1);
+        if (got == 1) {
+            if (c == '\n')
+                break;
+            number += c;
+        } else if (got == 0 || (got < 0 && errno != EAGAIN)) {
+            break;
+        } else {
+            usleep(20000);
+        }
+    }
+    close(fds[0]);
+    if (number.isEmpty() || !alive(m_xvfb)) {
+        *error = QStringLiteral("Xvfb did not start (is the package xvfb installed?)");
+        stop();
+        return false;
+    }
+    m_display = QLatin1Char(':') + QString::fromLatin1(number);
+    qputenv("DISPLAY", m_display.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+
+    m_trayer = spawn({QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                      QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                      QStringLiteral("--height"), QStringLiteral("24")});
+    // The tray is there once trayer's panel window exists.
+    while (!deadline.hasExpired()) {
+        if (!alive(m_trayer)) {
+            *error = QStringLiteral("trayer ended at once (is the package trayer installed?)");
+            stop();
+            return false;
+        }
+        QString tree;
+        if (run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}, &tree, 5000) == 0
+            && tree.contains(QLatin1String("\"panel\": (\"panel\" \"trayer\")"))) {
+            // Let trayer take the tray selection after mapping its panel.
+            usleep(300000);
+            return true;
+        }
+        usleep(100000);
+    }
+    *error = QStringLiteral("trayer's panel did not appear on ") + m_display;
+    stop();
+    return false;
+}
+
+void XSession::stop()
+{
+    terminate(m_trayer);
+    terminate(m_xvfb);
+}
+
+int XSession::run(const QString &program, const QStringList &arguments, QString *output, int timeoutMs)
+{
+    // Plain fork and pipe: usable before the application object exists.
+    QList<QByteArray> args{program.toLocal8Bit()};
+    for (const QString &argument : arguments)
+        args << argument.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        dup2(fds[1], STDOUT_FILENO);
+        const int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, STDIN_FILENO);
+        dup2(devNull, STDERR_FILENO);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return -1;
+    }
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    QByteArray collected;
+    const QDeadlineTimer deadline(timeoutMs);
+    int status = 0;
+    bool ended = false;
+    while (!deadline.hasExpired()) {
+        char buffer[4096];
+        ssize_t got;
+        while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
+            collected.append(buffer, got);
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
+                collected.append(buffer, got);
+            ended = true;
+            break;
+        }
+        usleep(10000);
+    }
+    close(fds[0]);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    if (output)
+        *output = QString::fromLocal8Bit(collected);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool XSession::screenshot(unsigned long windowId, const QString &file, QString *error)
+{
+    const int code = run(QStringLiteral("import"),
+                         {QStringLiteral("-window"), QStringLiteral("0x") + QString::number(windowId, 16), file});
+    if (code != 0 || !QFileInfo(file).isFile() || QFileInfo(file).size() == 0) {
+        *error = QStringLiteral("import could not save %1 (exit %2)").arg(file).arg(code);
+        return false;
+    }
+    return true;
+}
+
+bool XSession::click(int x, int y, int button)
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y),
+                                           QStringLiteral("click"), QString::number(button)})
+        == 0;
+}

@@ -1,0 +1,38 @@
+// A private X server (Xvfb, 1280 x 1024) with a system tray host (trayer) for
+// end-to-end tests that need a real notification area, real clicks and
+// screenshots. Start it before the application object exists: it points
+// DISPLAY at the new server and selects the xcb platform. Both programs are
+// stopped by stop() or the destructor, and also die with the test process.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <sys/types.h>
+
+class XSession
+{
+public:
+    XSession() = default;
+    ~XSession();
+    XSession(const XSession &) = delete;
+    XSession &operator=(const XSession &) = delete;
+
+    // Works without the application object (plain processes, no event loop).
+    bool start(QString *error);
+    void stop();
+    QString display() const { return m_display; }
+
+    // Runs a program against this display and waits for it (xdotool, import,
+    // xwininfo). Returns its exit code, or -1 when it could not run or timed out.
+    static int run(const QString &program, const QStringList &arguments, QString *output = nullptr,
+                   int timeoutMs = 30000);
+    // Saves a picture of one X window (e.g. a widget's winId()) as PNG.
+    static bool screenshot(unsigned long windowId, const QString &file, QString *error);
+    // A real click with the mouse at a position of the root window.
+    static bool click(int x, int y, int button = 1);
+
+private:
+    pid_t m_xvfb = 0;
+    pid_t m_trayer = 0;
+    QString m_display;
+};

@@ -1,0 +1,847 @@
+// The alerts as the main object raises them, offscreen: popup windows, tray
+// messages, flashing, sounds (played into a private PulseAudio null sink),
+// information and fatal-error messages, the object menus and the links they
+// open.
+#include "FakeHttpServer.h"
+#include "InformationWindow.h"
+#include "KeyringSandbox.h"
+#include "ModalAnswerer.h"
+#include "ObjectsMenu.h"
+#include "PulseSandbox.h"
+#include "ServerSession.h"
+#include "TestMain.h"
+#include "Vigitray.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSoundEffect>
+#include <QTextBlock>
+#include <QTextDocument>
+
+Q_DECLARE_METATYPE(QSystemTrayIcon::ActivationReason)
+
+namespace {
+
+const QString problemSuffix = QStringLiteral(
+    "\n\"Yes\" - terminate programm's execution.\n\"No\" - continue programm's execution without changing "
+    "configuration.\n\"Cancel\" - open settings.");
+const QString normalIcon = QStringLiteral(":/icons/icon16x16.png");
+const QString problemIcon = QStringLiteral(":/icons/icon16x16-problem.png");
+const QString down1 = QStringLiteral(":/icons/icon16x16-host-down-1.png");
+const QString down2 = QStringLiteral(":/icons/icon16x16-host-down-2.png");
+const QString up1 = QStringLiteral(":/icons/icon16x16-host-up-1.png");
+const QString up2 = QStringLiteral(":/icons/icon16x16-host-up-2.png");
+
+struct Profile
+{
+    QString name;
+    bool enabled = true;
+    quint16 port = 9;
+    QVariantMap options;
+};
+
+// A settings file with these profiles; enabled ones poll their port (a
+// closed one unless a test serves it) every ten minutes unless told otherwise.
+void writeSettings(const QList<Profile> &profiles, const QVariantMap &common = {})
+{
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Morrowick"), QStringLiteral("Vigitray"));
+    s.clear();
+    s.beginGroup(QStringLiteral("CommonSettings"));
+    s.setValue(QStringLiteral("AvoidOverlappingMessages"), true);
+    s.setValue(QStringLiteral("DisableLocalization"), true);
+    s.setValue(QStringLiteral("DisableAutoUpdate"), true);
+    s.setValue(QStringLiteral("NumMenuOnLMK"), 0);
+    for (auto it = common.begin(); it != common.end(); ++it)
+        s.setValue(it.key(), it.value());
+    s.endGroup();
+    s.beginWriteArray(QStringLiteral("NagiosServers"), int(profiles.size()));
+    for (int i = 0; i < profiles.size(); ++i) {
+        const Profile &p = profiles.at(i);
+        s.setArrayIndex(i);
+        s.setValue(QStringLiteral("ProfileName"), p.name);
+        s.setValue(QStringLiteral("ProfileEnabled"), p.enabled);
+        s.setValue(QStringLiteral("ServerAddress"), QStringLiteral("127.0.0.1"));
+        s.setValue(QStringLiteral("HTTPPort"), QString::number(p.port));
+        s.setValue(QStringLiteral("RequestPeriod"), 600);
+        for (auto it = p.options.begin(); it != p.options.end(); ++it)
+            s.setValue(it.key(), it.value());
+    }
+    s.endArray();
+}
+
+NagiosObjectInfo record(int type, int state, const QString &name, const QString &status)
+{
+    NagiosObjectInfo info;
+    info.objectType = type;
+    info.objectState = state;
+    info.objectName = name;
+    info.objectStatus = status;
+    info.objectLink = QStringLiteral("http://127.0.0.1:8080/nagios/cgi-bin/extinfo.cgi?type=1&host=") + name;
+    return info;
+}
+
+ServerConfig popupConfig(bool autoClose = false, int minutes = 10, bool stayOnTop = true)
+{
+    ServerConfig config;
+    config.ProfileName = QStringLiteral("Lab");
+    config.AutoClose = autoClose;
+    config.AutoCloseTime = minutes;
+    config.PopupsStayOnTop = stayOnTop;
+    return config;
+}
+
+QList<QPointer<InformationWindow>> openPopups()
+{
+    QList<QPointer<InformationWindow>> popups;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *popup = qobject_cast<InformationWindow *>(widget); popup && popup->isVisible())
+            popups << popup;
+    return popups;
+}
+
+bool allGone(const QList<QPointer<InformationWindow>> &popups)
+{
+    return std::all_of(popups.begin(), popups.end(), [](const auto &p) { return p.isNull(); });
+}
+
+QStringList linksOf(const QLabel *label)
+{
+    QTextDocument document;
+    document.setHtml(label->text());
+    QStringList hrefs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isAnchor())
+                hrefs << it.fragment().charFormat().anchorHref();
+    hrefs.removeDuplicates();
+    return hrefs;
+}
+
+// Texts of the entries of an object menu ("---" for separators).
+QStringList menuTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("---") : action->text());
+    return texts;
+}
+
+// The playing state at every change of a sound effect: true then false is
+// one playback to its end.
+struct PlaybackLog
+{
+    explicit PlaybackLog(QSoundEffect *effect)
+    {
+        QObject::connect(effect, &QSoundEffect::playingChanged, &context,
+                         [this, effect] { states << effect->isPlaying(); });
+    }
+    bool playedThrough() const { return states.size() >= 2 && states.first() && !states.last(); }
+
+    QList<bool> states;
+    QObject context;
+};
+
+} // namespace
+
+// Stands in for the desktop's browser: records what would have been opened.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+// Runs `inspect` on the object menu once it is open (inside the menu's own
+// event loop), then closes it.
+class MenuInspector : public QObject
+{
+    Q_OBJECT
+
+public:
+    std::function<void(ObjectsMenu *)> inspect;
+    bool seen = false;
+
+    void arm()
+    {
+        seen = false;
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, this, &MenuInspector::poll, Qt::UniqueConnection);
+        timer.start();
+    }
+    void disarm() { timer.stop(); }
+
+private:
+    void poll()
+    {
+        auto *menu = qobject_cast<ObjectsMenu *>(QApplication::activePopupWidget());
+        if (!menu || seen)
+            return;
+        seen = true;
+        timer.stop();
+        if (inspect)
+            inspect(menu);
+        menu->close();
+    }
+
+    QTimer timer;
+};
+
+class tst_Alerts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void popupShowsTheChange_data();
+    void popupShowsTheChange();
+    void popupEscapesTheServersWords();
+    void popupFlagsFollowStayOnTop_data();
+    void popupFlagsFollowStayOnTop();
+    void popupAutoCloseTime();
+    void popupClosesAutomaticallyUnlessUnticked();
+    void popupOkButtonClosesAndDeletes();
+
+    void alertsWithPopups();
+    void alertsWithTrayMessages_data();
+    void alertsWithTrayMessages();
+    void alertOptions();
+    void callWithoutSenderDoesNothing();
+    void flashingSequence();
+    void flashingEndsByItself();
+    void informationMessages_data();
+    void informationMessages();
+    void fatalErrorBox_data();
+    void fatalErrorBox();
+
+    void trayClickOpensMenu_data();
+    void trayClickOpensMenu();
+    void menuOpensAtTheCursorInsideTheScreen();
+    void menuEntriesOpenPages();
+    void menuWithoutProfilesOpensConfiguration();
+
+private:
+    PulseSandbox pulse;
+    UrlRecorder browser;
+};
+
+void tst_Alerts::initTestCase()
+{
+    KeyringSandbox::useDeadBus();
+    QString error;
+    QVERIFY2(pulse.start(&error), qPrintable(error));
+    for (const char *scheme : {"http", "https", "javascript", "file", "ftp"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &browser, "open");
+    // Placement expectations below are for the offscreen screen.
+    QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 800, 800));
+}
+
+void tst_Alerts::cleanupTestCase()
+{
+    for (const char *scheme : {"http", "https", "javascript", "file", "ftp"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+void tst_Alerts::init()
+{
+    browser.urls.clear();
+    InformationWindow::setMinuteForTests(60000);
+}
+
+void tst_Alerts::cleanup()
+{
+    for (const auto &popup : openPopups())
+        popup->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_VERIFY(openPopups().isEmpty());
+    QCOMPARE(ServerSession::activeSessionsCount, 0);
+    QCOMPARE(ServerSession::failedSessionsCount, 0);
+}
+
+void tst_Alerts::popupShowsTheChange_data()
+{
+    QTest::addColumn<NagiosObjectInfo>("info");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QString>("nameLabel");
+    QTest::addColumn<QString>("status");
+
+    const QColor red(Qt::red);
+    const QColor limeGreen(50, 205, 50);
+    QTest::newRow("host down") << record(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN")) << red
+                               << QStringLiteral(" Hostname:") << QStringLiteral("HOSTDOWN");
+    QTest::newRow("host up") << record(0, 1, QStringLiteral("web01"), QStringLiteral("HOSTDOWN")) << limeGreen
+                             << QStringLiteral(" Hostname:") << QStringLiteral("Host UP");
+    QTest::newRow("service critical") << record(1, 0, QStringLiteral("HTTP:web01"), QStringLiteral("CRITICAL"))
+                                      << red << QStringLiteral(" Name of service:") << QStringLiteral("CRITICAL");
+    QTest::newRow("service up") << record(1, 1, QStringLiteral("HTTP:web01"), QStringLiteral("CRITICAL"))
+                                << limeGreen << QStringLiteral(" Name of service:") << QStringLiteral("Service UP");
+}
+
+void tst_Alerts::popupShowsTheChange()
+{
+    QFETCH(NagiosObjectInfo, info);
+    QFETCH(QColor, background);
+    QFETCH(QString, nameLabel);
+    QFETCH(QString, status);
+
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    auto *popup = new InformationWindow(nullptr, info, popupConfig(), QPoint(130, 145));
+    QVERIFY(popup->isVisible());
+    QVERIFY(popup->isWindow());
+    QCOMPARE(popup->windowTitle(), QStringLiteral("Vigitray: change of status"));
+    QCOMPARE(popup->geometry(), QRect(130, 145, 280, 121));
+    QCOMPARE(popup->minimumSize(), QSize(280, 121));
+    QCOMPARE(popup->maximumSize(), QSize(280, 121));
+
+    QCOMPARE(popup->form().lbObjectName->text(), nameLabel);
+    QCOMPARE(popup->form().lbStatus->text(), status);
+    QCOMPARE(popup->form().lbHostLink->text(),
+             QStringLiteral("<a href=\"%1\">%2</a>").arg(info.objectLink.toHtmlEscaped(), info.objectName));
+    QCOMPARE(linksOf(popup->form().lbHostLink), QStringList{info.objectLink});
+    QVERIFY(popup->form().lbHostLink->openExternalLinks());
+    QVERIFY(popup->form().lbHostLink->hasFocus() || QApplication::focusWidget() == nullptr);
+    const QDateTime shown =
+        QDateTime::fromString(popup->form().lbEventTime->text(), QStringLiteral("hh:mm:ss dd.MM.yyyy"));
+    QVERIFY2(shown.isValid(), qPrintable(popup->form().lbEventTime->text()));
+    QVERIFY(shown >= before && shown <= QDateTime::currentDateTime().addSecs(1));
+
+    // The colour as painted: the window's margin around the labels.
+    const QImage image = popup->grab().toImage();
+    QCOMPARE(image.pixelColor(1, 1), background);
+    QCOMPARE(image.pixelColor(image.width() - 2, image.height() / 2), background);
+    QVERIFY(!popup->form().cbAutoClose->isEnabled());
+    QVERIFY(!popup->form().cbAutoClose->isChecked());
+}
+
+// Name and status come from the server's page: they are shown as text,
+// whatever markup they hold, and only an http(s) link is a link.
+void tst_Alerts::popupEscapesTheServersWords()
+{
+    NagiosObjectInfo info = record(0, 0, QStringLiteral("<img src=x onerror=y>web & co"),
+                                   QStringLiteral("<b>DOWN</b>"));
+    info.objectLink = QStringLiteral("javascript:alert(1)");
+    auto *popup = new InformationWindow(nullptr, info, popupConfig(), QPoint(100, 100));
+
+    QTextDocument document;
+    document.setHtml(popup->form().lbHostLink->text());
+    QCOMPARE(document.toPlainText(), info.objectName);
+    QVERIFY(linksOf(popup->form().lbHostLink).isEmpty());
+    QCOMPARE(popup->form().lbStatus->textFormat(), Qt::PlainText);
+    QCOMPARE(popup->form().lbStatus->text(), QStringLiteral("<b>DOWN</b>"));
+
+    info.objectLink = QStringLiteral("http://127.0.0.1/x?a=\"><a href=\"javascript:alert(1)\">");
+    auto *second = new InformationWindow(nullptr, info, popupConfig(), QPoint(100, 100));
+    QCOMPARE(linksOf(second->form().lbHostLink), QStringList{info.objectLink});
+}
+
+void tst_Alerts::popupFlagsFollowStayOnTop_data()
+{
+    QTest::addColumn<bool>("stayOnTop");
+    QTest::newRow("on top") << true;
+    QTest::newRow("may be covered") << false;
+}
+
+void tst_Alerts::popupFlagsFollowStayOnTop()
+{
+    QFETCH(bool, stayOnTop);
+
+    auto *popup = new InformationWindow(nullptr, record(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN")),
+                                        popupConfig(false, 10, stayOnTop), QPoint(100, 100));
+    const Qt::WindowFlags flags = popup->windowFlags();
+    QCOMPARE(bool(flags & Qt::WindowStaysOnTopHint), stayOnTop);
+    QVERIFY(flags.testFlags(Qt::SubWindow | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                            | Qt::WindowSystemMenuHint));
+    QVERIFY(!(flags & Qt::WindowMinMaxButtonsHint));
+    QVERIFY(!(flags & Qt::WindowCloseButtonHint));
+    QVERIFY(popup->isWindow());
+    QVERIFY(!popup->isModal());
+    QVERIFY(!popup->parentWidget());
+}
+
+void tst_Alerts::popupAutoCloseTime()
+{
+    auto *timed = new InformationWindow(nullptr, record(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN")),
+                                        popupConfig(true, 10), QPoint(100, 100));
+    QVERIFY(timed->autoCloseTimer().isActive());
+    QVERIFY(timed->autoCloseTimer().isSingleShot());
+    QCOMPARE(timed->autoCloseTimer().interval(), 600000);
+    QVERIFY(timed->form().cbAutoClose->isEnabled());
+    QVERIFY(timed->form().cbAutoClose->isChecked());
+
+    auto *untimed = new InformationWindow(nullptr, record(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN")),
+                                          popupConfig(false, 10), QPoint(100, 100));
+    QVERIFY(!untimed->autoCloseTimer().isActive());
+    QVERIFY(!untimed->form().cbAutoClose->isEnabled());
+    QVERIFY(!untimed->form().cbAutoClose->isChecked());
+}
+
+// Two windows with the same short auto-close time: the first is unticked by
+// the user, the second is left alone. When the second has closed itself,
+// the first's time has long passed, and it must still be there.
+void tst_Alerts::popupClosesAutomaticallyUnlessUnticked()
+{
+    InformationWindow::setMinuteForTests(150); // AutoCloseTime 2: 300 ms
+    QPointer<InformationWindow> unticked = new InformationWindow(
+        nullptr, record(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN")), popupConfig(true, 2), QPoint(100, 100));
+    QPointer<InformationWindow> ticked = new InformationWindow(
+        nullptr, record(0, 1, QStringLiteral("db01"), QStringLiteral("HOSTDOWN")), popupConfig(true, 2), QPoint(115, 115));
+    QCOMPARE(ticked->autoCloseTimer().interval(), 300);
+
+    QCheckBox *box = unticked->form().cbAutoClose;
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QVERIFY(!box->isChecked());
+    QVERIFY(!box->isEnabled());
+    QVERIFY(!unticked->autoCloseTimer().isActive());
+    // Greyed out: a second click cannot switch automatic closing back on.
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QVERIFY(!box->isChecked());
+    QVERIFY(!unticked->autoCloseTimer().isActive());
+
+    QTRY_VERIFY_WITH_TIMEOUT(ticked.isNull(), 10000);
+    QVERIFY(unticked);
+    QVERIFY(unticked->isVisible());
+}
+
+void tst_Alerts::popupOkButtonClosesAndDeletes()
+{
+    QPointer<InformationWindow> popup = new InformationWindow(
+        nullptr, record(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN")), popupConfig(), QPoint(100, 100));
+    QCOMPARE(popup->form().closeButton->text(), QStringLiteral("Ok"));
+    QTest::mouseClick(popup->form().closeButton, Qt::LeftButton);
+    QTRY_VERIFY(popup.isNull());
+}
+
+// Three changes in one list: three windows placed one after another, three
+// sounds, flashing restarted with the pair of the last one; "Close all
+// messages" then closes and deletes every window.
+void tst_Alerts::alertsWithPopups()
+{
+    writeSettings({{QStringLiteral("Lab"), false, 9, {}}});
+    Vigitray agent;
+    ServerSession *session = agent.serverSessions().first();
+
+    PlaybackLog problemSound(agent.alertSound(false));
+    PlaybackLog recoverySound(agent.alertSound(true));
+    QCOMPARE(agent.alertSound(false)->source(),
+             QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/.Morrowick/Vigitray/HostDown.wav")));
+    QCOMPARE(agent.alertSound(true)->source(),
+             QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/.Morrowick/Vigitray/HostUp.wav")));
+
+    const QList<NagiosObjectInfo> news{record(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN")),
+                                       record(1, 0, QStringLiteral("HTTP:web01"), QStringLiteral("CRITICAL")),
+                                       record(0, 1, QStringLiteral("db01"), QStringLiteral("HOSTDOWN"))};
+    emit session->newDataAvailable(news);
+
+    const QList<QPointer<InformationWindow>> popups = openPopups();
+    QCOMPARE(popups.size(), 3);
+    // Side by side on the 800 x 800 screen: the third wraps to the first column.
+    QList<QPoint> corners;
+    QStringList statuses;
+    for (const auto &popup : popups) {
+        corners << popup->geometry().topLeft();
+        statuses << popup->form().lbStatus->text();
+    }
+    std::sort(corners.begin(), corners.end(), [](QPoint a, QPoint b) { return a.y() < b.y(); });
+    QCOMPARE(corners, (QList<QPoint>{{380, 221}, {660, 342}, {100, 463}}));
+    statuses.sort();
+    QCOMPARE(statuses, (QStringList{QStringLiteral("CRITICAL"), QStringLiteral("HOSTDOWN"), QStringLiteral("Host UP")}));
+    QCOMPARE(agent.trayIconPath(), up1);
+
+    // The problem sound played to its end, and so did the recovery sound.
+    QTRY_VERIFY_WITH_TIMEOUT(problemSound.playedThrough(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(recoverySound.playedThrough(), 15000);
+
+    agent.form().actionCloseAll->trigger();
+    QTRY_VERIFY(allGone(popups));
+}
+
+void tst_Alerts::alertsWithTrayMessages_data()
+{
+    QTest::addColumn<bool>("openUrl");
+    QTest::newRow("click opens the page") << true;
+    QTest::newRow("click opens nothing") << false;
+}
+
+void tst_Alerts::alertsWithTrayMessages()
+{
+    QFETCH(bool, openUrl);
+
+    writeSettings({{QStringLiteral("Lab"), false, 9,
+                    {{QStringLiteral("UseTrayMessages"), true}, {QStringLiteral("OpenUrlFromTray"), openUrl}}}});
+    Vigitray agent;
+    ServerSession *session = agent.serverSessions().first();
+
+    const NagiosObjectInfo down = record(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN"));
+    const NagiosObjectInfo up = record(1, 1, QStringLiteral("HTTP:db01"), QStringLiteral("CRITICAL"));
+    emit session->newDataAvailable({down});
+    QVERIFY(openPopups().isEmpty());
+    QCOMPARE(agent.lastTrayMessageTitle(), QStringLiteral("Change status of host"));
+    QCOMPARE(agent.lastTrayMessageText(), QStringLiteral("Name: web01\nStatus: HOSTDOWN"));
+    QCOMPARE(agent.trayIconPath(), down1);
+
+    // The last message of a list is the one shown, and its link is kept.
+    emit session->newDataAvailable({down, up});
+    QCOMPARE(agent.lastTrayMessageTitle(), QStringLiteral("Change status of service"));
+    QCOMPARE(agent.lastTrayMessageText(), QStringLiteral("Name: HTTP:db01\nStatus: Service UP"));
+    QCOMPARE(agent.trayIconPath(), up1);
+    QCOMPARE(agent.trayMessageLink(), openUrl ? up.objectLink : QString());
+
+    emit agent.systemTrayIcon().messageClicked();
+    QCOMPARE(browser.urls, openUrl ? QList<QUrl>{QUrl(up.objectLink)} : QList<QUrl>{});
+
+    // An information message empties the link: a click on it opens nothing.
+    browser.urls.clear();
+    emit session->sendInformation(QStringLiteral("Connection with the server is established."),
+                                  ServerSession::InfoMessage);
+    emit agent.systemTrayIcon().messageClicked();
+    QVERIFY(browser.urls.isEmpty());
+
+    // A link that is not a web address is never handed to the desktop.
+    NagiosObjectInfo odd = down;
+    odd.objectLink = QStringLiteral("javascript:alert(1)");
+    emit session->newDataAvailable({odd});
+    emit agent.systemTrayIcon().messageClicked();
+    QVERIFY(browser.urls.isEmpty());
+}
+
+// Flashing and sound each follow their own option.
+void tst_Alerts::alertOptions()
+{
+    writeSettings({{QStringLiteral("Quiet"), false, 9,
+                    {{QStringLiteral("FlashesInTray"), false}, {QStringLiteral("DisableSounds"), true}}},
+                   {QStringLiteral("Loud"), false, 9, {}}});
+    Vigitray agent;
+    ServerSession *quiet = agent.serverSessions().at(0);
+    ServerSession *loud = agent.serverSessions().at(1);
+    PlaybackLog problemSound(agent.alertSound(false));
+    PlaybackLog recoverySound(agent.alertSound(true));
+    const QString iconBefore = agent.trayIconPath();
+
+    emit quiet->newDataAvailable({record(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN"))});
+    QCOMPARE(openPopups().size(), 1);
+    QCOMPARE(agent.trayIconPath(), iconBefore);
+
+    // A recovery from the other profile flashes and plays. By the time its
+    // sound has ended, a problem sound started before it would have shown.
+    emit loud->newDataAvailable({record(0, 1, QStringLiteral("web01"), QStringLiteral("HOSTDOWN"))});
+    QCOMPARE(agent.trayIconPath(), up1);
+    QTRY_VERIFY_WITH_TIMEOUT(recoverySound.playedThrough(), 15000);
+    QVERIFY(problemSound.states.isEmpty());
+}
+
+void tst_Alerts::callWithoutSenderDoesNothing()
+{
+    writeSettings({{QStringLiteral("Lab"), false, 9, {}}});
+    Vigitray agent;
+    const QString toolTip = agent.systemTrayIcon().toolTip();
+    const QString icon = agent.trayIconPath();
+
+    QTest::ignoreMessage(QtDebugMsg, "Unknown sender! Exit from function.");
+    agent.newStatusData({record(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN"))});
+    QVERIFY(openPopups().isEmpty());
+    QCOMPARE(agent.systemTrayIcon().toolTip(), toolTip);
+    QCOMPARE(agent.trayIconPath(), icon);
+
+    // From a session, even an empty list refreshes the tool tip.
+    emit agent.serverSessions().first()->newDataAvailable({});
+    QCOMPARE(agent.systemTrayIcon().toolTip(), QStringLiteral("Vigitray\nNo active profiles found."));
+}
+
+void tst_Alerts::flashingSequence()
+{
+    writeSettings({{QStringLiteral("Lab"), false, 9, {}}});
+    Vigitray agent;
+
+    agent.startTrayFlashing(false);
+    QStringList shown{agent.trayIconPath()};
+    for (int step = 1; step <= 12; ++step) {
+        agent.trayFlashed();
+        shown << agent.trayIconPath();
+    }
+    QCOMPARE(shown, (QStringList{down1, down2, down1, down2, down1, down2, down1, down2, down1, down2, down1, down2,
+                                 problemIcon}));
+
+    // A new alert halfway through starts the count again with its own pair.
+    agent.startTrayFlashing(false);
+    for (int step = 1; step <= 5; ++step)
+        agent.trayFlashed();
+    QCOMPARE(agent.trayIconPath(), down2);
+    agent.startTrayFlashing(true);
+    shown = QStringList{agent.trayIconPath()};
+    for (int step = 1; step <= 12; ++step) {
+        agent.trayFlashed();
+        shown << agent.trayIconPath();
+    }
+    QCOMPARE(shown, (QStringList{up1, up2, up1, up2, up1, up2, up1, up2, up1, up2, up1, up2, problemIcon}));
+}
+
+void tst_Alerts::flashingEndsByItself()
+{
+    writeSettings({{QStringLiteral("Lab"), true, 9, {}}});
+    Vigitray agent;
+    QCOMPARE(ServerSession::activeSessionsCount, 1);
+
+    agent.startTrayFlashing(false);
+    QCOMPARE(agent.trayIconPath(), down1);
+    QTRY_COMPARE_WITH_TIMEOUT(agent.trayIconPath(), down2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(agent.trayIconPath(), normalIcon, 20000);
+}
+
+void tst_Alerts::informationMessages_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("information") << int(ServerSession::InfoMessage) << QStringLiteral("Vigitray: information");
+    QTest::newRow("error") << int(ServerSession::ErrorMessage) << QStringLiteral("Vigitray: error");
+    QTest::newRow("value 1") << 1 << QString();
+    QTest::newRow("value 7") << 7 << QString();
+}
+
+void tst_Alerts::informationMessages()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, title);
+
+    writeSettings({{QStringLiteral("Lab"), true, 9,
+                    {{QStringLiteral("UseTrayMessages"), true}, {QStringLiteral("OpenUrlFromTray"), true}}}});
+    ModalAnswerer answerer;
+    Vigitray agent;
+    ServerSession *session = agent.serverSessions().first();
+    emit session->newDataAvailable({record(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN"))});
+    QVERIFY(!agent.trayMessageLink().isEmpty());
+    agent.systemTrayIcon().setToolTip(QStringLiteral("stale"));
+    agent.startTrayFlashing(false);
+
+    emit session->sendInformation(QStringLiteral("Something happened."), ServerSession::InfoMessageType(kind));
+
+    QVERIFY(agent.trayMessageLink().isEmpty());
+    QCOMPARE(agent.trayIconPath(), normalIcon);
+    QVERIFY(answerer.boxes().isEmpty());
+    if (title.isEmpty()) {
+        QCOMPARE(agent.lastTrayMessageTitle(), QStringLiteral("Change status of host"));
+        return;
+    }
+    QCOMPARE(agent.lastTrayMessageTitle(), title);
+    QCOMPARE(agent.lastTrayMessageText(), QStringLiteral("Something happened."));
+    if (kind == ServerSession::ErrorMessage)
+        QVERIFY(agent.systemTrayIcon().toolTip().startsWith(QLatin1String("Vigitray\nActive profiles: 1\n")));
+    else
+        QCOMPARE(agent.systemTrayIcon().toolTip(), QStringLiteral("stale"));
+}
+
+void tst_Alerts::fatalErrorBox_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("No resumes the session") << int(QMessageBox::No);
+    QTest::newRow("Cancel opens the settings") << int(QMessageBox::Cancel);
+    QTest::newRow("closing opens the settings") << int(QMessageBox::NoButton);
+    // Last: it ends the application's event loop.
+    QTest::newRow("Yes quits") << int(QMessageBox::Yes);
+}
+
+// A server that refuses the password once: the session reports a fatal
+// error, the box asks, and the answer is carried out.
+void tst_Alerts::fatalErrorBox()
+{
+    QFETCH(int, answer);
+
+    FakeHttpServer server;
+    QVERIFY(server.listenLocal());
+    int served = 0;
+    server.setHandler([&served](const FakeHttpServer::Request &) {
+        return ++served == 1 ? FakeHttpServer::Response::page("Unauthorized", 401)
+                             : FakeHttpServer::Response::page("<html><body>nothing down</body></html>");
+    });
+    writeSettings({{QStringLiteral("Quiet"), false, 9, {}},
+                   {QStringLiteral("Failing"), true, server.port(), {{QStringLiteral("RequestPeriod"), 1}}}});
+
+    ModalAnswerer answerer;
+    if (answer == QMessageBox::NoButton)
+        answerer.queueClose();
+    else
+        answerer.queue(QMessageBox::StandardButton(answer));
+    Vigitray agent;
+    ServerSession *failing = agent.serverSessions().at(1);
+    const ServerConfig before = failing->config();
+
+    if (answer == QMessageBox::Yes) {
+        QTimer::singleShot(60000, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QApplication::exec(), 0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes().size(), 1, 30000);
+    }
+
+    QCOMPARE(answerer.boxes().size(), 1);
+    const ModalAnswerer::Box box = answerer.boxes().first();
+    QCOMPARE(box.title, QStringLiteral("Vigitray: error"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY2(box.text.startsWith(QLatin1String("HTTP error ocurred: invalid password or username.")),
+             qPrintable(box.text));
+    QVERIFY2(box.text.endsWith(problemSuffix), qPrintable(box.text));
+
+    if (answer == QMessageBox::No) {
+        // Polling goes on with the same profile: the next poll succeeds.
+        QTRY_COMPARE_WITH_TIMEOUT(agent.lastTrayMessageText(),
+                                  QStringLiteral("Connection with the server is established."), 30000);
+        QCOMPARE(agent.serverSessions().at(1), failing);
+        QVERIFY(failing->config() == before);
+        QVERIFY(failing->isRunning());
+        QVERIFY(!agent.isVisible());
+    } else if (answer != QMessageBox::Yes) {
+        QTRY_VERIFY(agent.isVisible());
+        QCOMPARE(agent.form().cboxProfileName->currentText(), QStringLiteral("Failing"));
+        QCOMPARE(agent.serverSessions().at(1), failing);
+    }
+}
+
+void tst_Alerts::trayClickOpensMenu_data()
+{
+    QTest::addColumn<int>("numMenuOnLmk");
+    QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
+    QTest::addColumn<QStringList>("headers"); // empty: no menu opens
+
+    const QString hosts = QStringLiteral("Down hosts: Lab");
+    const QString services = QStringLiteral("Problem services: Lab");
+    const QSystemTrayIcon::ActivationReason left = QSystemTrayIcon::Trigger;
+    const QSystemTrayIcon::ActivationReason middle = QSystemTrayIcon::MiddleClick;
+    QTest::newRow("0, left") << 0 << left << QStringList{hosts, services};
+    QTest::newRow("0, middle") << 0 << middle << QStringList();
+    QTest::newRow("1, left") << 1 << left << QStringList{hosts};
+    QTest::newRow("1, middle") << 1 << middle << QStringList{services};
+    QTest::newRow("2, left") << 2 << left << QStringList{services};
+    QTest::newRow("2, middle") << 2 << middle << QStringList{hosts};
+    QTest::newRow("5, left") << 5 << left << QStringList{services};
+    QTest::newRow("5, middle") << 5 << middle << QStringList();
+    QTest::newRow("0, double click") << 0 << QSystemTrayIcon::DoubleClick << QStringList();
+}
+
+void tst_Alerts::trayClickOpensMenu()
+{
+    QFETCH(int, numMenuOnLmk);
+    QFETCH(QSystemTrayIcon::ActivationReason, reason);
+    QFETCH(QStringList, headers);
+
+    writeSettings({{QStringLiteral("Lab"), true, 9, {}}, {QStringLiteral("Off"), false, 9, {}}},
+                  {{QStringLiteral("NumMenuOnLMK"), numMenuOnLmk}});
+    Vigitray agent;
+
+    QStringList texts;
+    MenuInspector inspector;
+    inspector.inspect = [&texts](ObjectsMenu *menu) { texts = menuTexts(menu); };
+    inspector.arm();
+    emit agent.systemTrayIcon().activated(reason);
+    QTest::qWait(100);
+    inspector.disarm();
+
+    if (headers.isEmpty()) {
+        QVERIFY(!inspector.seen);
+        return;
+    }
+    QVERIFY(inspector.seen);
+    QStringList expected;
+    for (const QString &header : headers)
+        expected << QStringLiteral("---") << header << QStringLiteral("---") << QStringLiteral("      < empty >");
+    QCOMPARE(texts, expected);
+}
+
+void tst_Alerts::menuOpensAtTheCursorInsideTheScreen()
+{
+    writeSettings({{QStringLiteral("Lab"), true, 9, {}}});
+    Vigitray agent;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+
+    for (const QPoint cursor : {QPoint(790, 790), QPoint(20, 30)}) {
+        QCursor::setPos(cursor);
+        QCOMPARE(QCursor::pos(), cursor);
+        QRect geometry;
+        MenuInspector inspector;
+        inspector.inspect = [&geometry](ObjectsMenu *menu) { geometry = menu->geometry(); };
+        inspector.arm();
+        agent.showObjectsMenu(0);
+        QVERIFY(inspector.seen);
+
+        QVERIFY2(screen.contains(geometry), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(geometry.x()).arg(geometry.y()).arg(geometry.width()).arg(geometry.height())));
+        if (cursor.x() > 400) {
+            // Near the bottom right corner: left of and above the cursor.
+            QCOMPARE(geometry.right() + 1, cursor.x());
+            QCOMPARE(geometry.bottom() + 1, cursor.y());
+        } else {
+            QCOMPARE(geometry.topLeft(), cursor);
+        }
+    }
+}
+
+void tst_Alerts::menuEntriesOpenPages()
+{
+    writeSettings({{QStringLiteral("Lab"), true, 9, {}}});
+    Vigitray agent;
+
+    // The profile's header opens its hosts status page.
+    MenuInspector inspector;
+    inspector.inspect = [](ObjectsMenu *menu) {
+        for (QAction *action : menu->actions())
+            if (action->text() == QLatin1String("Down hosts: Lab"))
+                action->trigger();
+    };
+    inspector.arm();
+    agent.showObjectsMenu(1);
+    QVERIFY(inspector.seen);
+    QCOMPARE(browser.urls.size(), 1);
+    QCOMPARE(browser.urls.first(), QUrl(agent.statusPageUrl(agent.serverSessions().first()->config(), 1)));
+    QVERIFY(browser.urls.first().toString().startsWith(QLatin1String("http://127.0.0.1:9/nagios/cgi-bin/status.cgi?")));
+    QVERIFY(!agent.isVisible());
+
+    // Data that is not a web address is never opened, nor does it open the
+    // configuration.
+    browser.urls.clear();
+    ObjectsMenu menu;
+    agent.hostsSrvcsMenuHandler(menu.addEntry(QStringLiteral("x"), QStringLiteral("javascript:alert(1)"), false));
+    agent.hostsSrvcsMenuHandler(menu.addEntry(QStringLiteral("y"), QStringLiteral("file:///etc/passwd"), false));
+    QVERIFY(browser.urls.isEmpty());
+    QVERIFY(!agent.isVisible());
+    agent.hostsSrvcsMenuHandler(
+        menu.addEntry(QStringLiteral("R&D"), QStringLiteral("https://127.0.0.1/x?host=R%26D"), false));
+    QCOMPARE(browser.urls, QList<QUrl>{QUrl(QStringLiteral("https://127.0.0.1/x?host=R%26D"))});
+    // "&" shows as itself in the menu.
+    QCOMPARE(menu.entryActions().last()->text(), QStringLiteral("R&&D"));
+    QCOMPARE(menu.entryActions().size(), 3);
+}
+
+void tst_Alerts::menuWithoutProfilesOpensConfiguration()
+{
+    writeSettings({{QStringLiteral("Off"), false, 9, {}}});
+    Vigitray agent;
+    QVERIFY(!agent.isVisible());
+
+    QStringList texts;
+    MenuInspector inspector;
+    inspector.inspect = [&texts](ObjectsMenu *menu) {
+        texts = menuTexts(menu);
+        QVERIFY(menu->actions().first()->isEnabled());
+        menu->actions().first()->trigger();
+    };
+    inspector.arm();
+    agent.showObjectsMenu(0);
+    QVERIFY(inspector.seen);
+    QCOMPARE(texts, QStringList{QStringLiteral("No active profiles found. Click here to open configuration.")});
+    QVERIFY(agent.isVisible());
+    QVERIFY(browser.urls.isEmpty());
+}
+
+VIGITRAY_TEST_MAIN(tst_Alerts)
+#include "tst_Alerts.moc"
