@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 PulseSandbox::~PulseSandbox()
 {
     stop();
@@ -26,6 +29,8 @@ bool PulseSandbox::start(QString *error)
     env.remove(QStringLiteral("PULSE_SERVER"));
     server.setProcessEnvironment(env);
     server.setProcessChannelMode(QProcess::MergedChannels);
+    // A test that crashes takes its sound server with it.
+    server.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     server.start(QStringLiteral("pulseaudio"),
                  {QStringLiteral("--daemonize=no"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
                   QStringLiteral("--load=module-null-sink sink_name=nullsink"),

@@ -219,10 +219,11 @@ int XSession::run(const QString &program, const QStringList &arguments, QString 
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool XSession::screenshot(unsigned long windowId, const QString &file, QString *error)
+bool XSession::screenshot(const QRect &area, const QString &file, QString *error)
 {
+    const QString crop = QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y());
     const int code = run(QStringLiteral("import"),
-                         {QStringLiteral("-window"), QStringLiteral("0x") + QString::number(windowId, 16), file});
+                         {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"), crop, file});
     if (code != 0 || !QFileInfo(file).isFile() || QFileInfo(file).size() == 0) {
         *error = QStringLiteral("import could not save %1 (exit %2)").arg(file).arg(code);
         return false;

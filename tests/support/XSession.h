@@ -5,6 +5,7 @@
 // stopped by stop() or the destructor, and also die with the test process.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <sys/types.h>
@@ -26,8 +27,9 @@ public:
     // xwininfo). Returns its exit code, or -1 when it could not run or timed out.
     static int run(const QString &program, const QStringList &arguments, QString *output = nullptr,
                    int timeoutMs = 30000);
-    // Saves a picture of one X window (e.g. a widget's winId()) as PNG.
-    static bool screenshot(unsigned long windowId, const QString &file, QString *error);
+    // Saves a picture of an area of the screen (e.g. a window's frame
+    // geometry) as PNG.
+    static bool screenshot(const QRect &area, const QString &file, QString *error);
     // A real click with the mouse at a position of the root window.
     static bool click(int x, int y, int button = 1);
 
