@@ -21,6 +21,7 @@ int ServerSession::failedSessionsCount = 0;
 namespace {
 
 const char requestIdProperty[] = "vigitrayRequestId";
+const char tooLargeProperty[] = "vigitrayTooLarge";
 
 // The request failed below HTTP: no answer, or a connection lost or a proxy
 // refusing after the answer began. Other errors of the manager stand for an
@@ -207,6 +208,15 @@ void ServerSession::sendNextRequest()
         srvcsRequestId = lastRequestId;
     currentReply = http->get(request);
     currentReply->setProperty(requestIdProperty, lastRequestId);
+    // A page far beyond any real status page (or a body that never ends)
+    // would only eat memory: give it up as an error.
+    QNetworkReply *reply = currentReply;
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
+        if (received > maxPageBytes && !reply->property(tooLargeProperty).toBool()) {
+            reply->setProperty(tooLargeProperty, true);
+            reply->abort();
+        }
+    });
 }
 
 void ServerSession::abortRequests()
@@ -235,6 +245,14 @@ void ServerSession::processHttpFinished(QNetworkReply *reply)
 void ServerSession::processReply(QNetworkReply *reply)
 {
     const int id = reply->property(requestIdProperty).toInt();
+    if ((id == hostsRequestId || id == srvcsRequestId) && reply->property(tooLargeProperty).toBool()) {
+        queuedRequests.clear();
+        processError(tr("HTTP error ocurred: the server's page is larger than 256 MiB.\n"
+                        "Monitoring for this profile is impossible."),
+                     false);
+        return;
+    }
+
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int statusCode = statusAttribute.toInt();
     bool hosts;

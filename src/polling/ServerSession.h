@@ -23,6 +23,9 @@ public:
     Q_ENUM(InfoMessageType)
 
     // Sessions that are running / whose monitoring has failed, over all sessions.
+    // Bodies longer than this end their request as an error.
+    static constexpr qint64 maxPageBytes = qint64(256) * 1024 * 1024;
+
     static int activeSessionsCount;
     static int failedSessionsCount;
 
