@@ -1,6 +1,7 @@
 // Passwords in a real Secret Service (gnome-keyring on a private bus): they go
 // to the credential store, follow renames and deletions, and never reach the
 // settings file, not even when the store is gone.
+#include "FakeHttpServer.h"
 #include "KeyringSandbox.h"
 #include "ModalAnswerer.h"
 #include "PasswordStore.h"
@@ -78,7 +79,7 @@ private slots:
     void savingPutsThePasswordInTheStoreOnly();
     void renameMovesAndDeleteRemoves();
     void hungServiceIsBoundedByTheTimeout();
-    // Last: it takes the service away.
+    // Last: it takes the service away in the middle of a run.
     void withoutAServiceNothingIsWrittenInTheClear();
 
 private:
@@ -188,26 +189,54 @@ void tst_Passwords::hungServiceIsBoundedByTheTimeout()
 
 void tst_Passwords::withoutAServiceNothingIsWrittenInTheClear()
 {
-    // The keyring daemon dies; the bus stays (losing the session bus ends
-    // every client of the desktop session, this one included).
-    keyring.killKeyring();
+    // A profile that polls a loopback server while the credential store dies.
+    FakeHttpServer nagios;
+    nagios.setHandler([](const FakeHttpServer::Request &) {
+        return FakeHttpServer::Response::page("<html></html>\n");
+    });
+    QVERIFY(nagios.listenLocal());
     writeAuthProfile(QStringLiteral("offline"), QString());
+    {
+        QSettings s = store();
+        s.setValue(QStringLiteral("NagiosServers/1/ProfileEnabled"), true);
+        s.setValue(QStringLiteral("NagiosServers/1/HTTPPort"), QString::number(nagios.port()));
+        s.setValue(QStringLiteral("NagiosServers/1/RequestPeriod"), 1);
+    }
+    QCOMPARE(PasswordStore::writePassword(QStringLiteral("offline"), QStringLiteral("first")),
+             PasswordStore::Result::Ok);
     {
         ModalAnswerer answerer;
         Vigitray agent;
-        QVERIFY(!agent.failedToStart());
-        // Told once, however many jobs failed.
-        QCOMPARE(answerer.boxes().size(), 1);
-        QVERIFY(answerer.boxes().first().text.startsWith(QStringLiteral("Passwords can't be kept")));
+        QVERIFY(answerer.boxes().isEmpty());
+        ServerSession *session = agent.serverSessions().first();
+        QVERIFY(session->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(nagios.requestCount() >= 2, 20000);
+
+        // The keyring daemon dies; the bus stays (losing the session bus ends
+        // every client of the desktop session, this one included).
+        keyring.killKeyring();
 
         agent.showAndReadConfig(QStringLiteral("offline"));
+        agent.form().edPassword->clear();
         QTest::keyClicks(agent.form().edPassword, secret);
         QVERIFY(agent.profileSave());
+        // Told clearly, once.
         QCOMPARE(answerer.boxes().size(), 1);
-        // The password is kept for this run ...
-        QCOMPARE(agent.serverSessions().first()->config().Password, secret);
+        QCOMPARE(answerer.boxes().first().title, QStringLiteral("Vigitray: warning"));
+        QVERIFY(answerer.boxes().first().text.startsWith(QStringLiteral("Passwords can't be kept")));
+        // The password is kept for this run, and polling goes on with it.
+        session = agent.serverSessions().first();
+        QCOMPARE(session->config().Password, secret);
+        QVERIFY(session->isRunning());
+        const int before = nagios.requestCount();
+        QTRY_VERIFY_WITH_TIMEOUT(nagios.requestCount() >= before + 2, 20000);
+        const QByteArray expected = "Basic " + QByteArray("nagiosadmin:" + secret.toUtf8()).toBase64();
+        QCOMPARE(nagios.requests().last().headers.value("authorization"), expected);
+
+        agent.profileRenamed(QStringLiteral("offline2"));
+        QCOMPARE(answerer.boxes().size(), 1);
     }
-    // ... and never written in the clear.
+    // Nothing was written in the clear.
     QVERIFY(!settingsFileContents().contains(secret.toUtf8()));
     QVERIFY(!store().contains(QStringLiteral("NagiosServers/1/Password")));
 }
