@@ -1,6 +1,7 @@
 #include "Vigitray.h"
 
 #include "AlertTexts.h"
+#include "About.h"
 #include "HttpUpdater.h"
 #include "InformationWindow.h"
 #include "ObjectsMenu.h"
@@ -434,26 +435,151 @@ void Vigitray::reportPasswordStoreProblem()
 // Validation
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Message boxes that may carry a name, address or pattern the user typed
+// render it literally: only texts we build as rich text are shown as such.
+QMessageBox::StandardButton showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                    const QString &text,
+                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                                    Qt::TextFormat format = Qt::PlainText)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(format);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    box.exec();
+    return box.standardButton(box.clickedButton());
+}
+
+} // namespace
+
 bool Vigitray::checkLoadedConfig(QWidget *parent, ServerConfig &record, bool showMessages)
 {
     const ProfileChecks::LoadCheck check = ProfileChecks::checkLoadedConfig(record);
     if (!check.valid) {
         if (showMessages) {
-            QMessageBox::warning(parent, tr("Vigitray: configuration error"),
-                                 ProfileChecks::profilePrefix(record.ProfileName) + check.error);
+            const QString prefix = ProfileChecks::profilePrefix(record.ProfileName);
+            if (check.richText) {
+                showBox(parent, QMessageBox::Warning, tr("Vigitray: configuration error"),
+                        prefix.toHtmlEscaped() + check.error, QMessageBox::Ok, QMessageBox::NoButton,
+                        Qt::RichText);
+            } else {
+                showBox(parent, QMessageBox::Warning, tr("Vigitray: configuration error"), prefix + check.error);
+            }
         }
         return false;
     }
     if (showMessages) {
         for (const QString &warning : check.warnings)
-            QMessageBox::information(parent, tr("Vigitray: warning"), warning);
+            showBox(parent, QMessageBox::Information, tr("Vigitray: warning"), warning);
     }
     return true;
 }
 
 bool Vigitray::isSavingConfigOk()
 {
-    return true;
+    using ProfileChecks::Rule;
+
+    ProfileChecks::FormFields form;
+    form.profileName = ui.cboxProfileName->currentText();
+    form.serverAddress = ui.edServerAddress->text();
+    form.serverPort = ui.edServerPort->text();
+    form.useHttps = ui.cbUseHttps->isChecked();
+    form.useHostsRequest = ui.cbHostsRequest->isChecked();
+    form.hostsRequest = ui.edHostsRequest->text();
+    form.useSrvcsRequest = ui.cbServicesRequest->isChecked();
+    form.servicesRequest = ui.edServicesRequest->text();
+    form.useHttpAuth = ui.cbUseHTTPAuth->isChecked();
+    form.login = ui.edLogin->text();
+    form.password = ui.edPassword->text();
+    form.useHostsRegExp = ui.cbHostsRegExp->isChecked();
+    form.hostsRegExp = ui.edHostsRegExp->text();
+    form.useSrvcsRegExp = ui.cbSrvcsRegExp->isChecked();
+    form.srvcsRegExp = ui.edSrvcsRegExp->text();
+    form.basicMode = ui.rbBaseRegExpConfig->isChecked();
+    form.hostDown = ui.cbHostDownStat->isChecked();
+    form.hostUnreachable = ui.cbHostUnreachStat->isChecked();
+    form.serviceCritical = ui.cbServiceCritStat->isChecked();
+    form.serviceWarning = ui.cbServiceWarnStat->isChecked();
+    form.serviceUnknown = ui.cbServiceUnknownStat->isChecked();
+    form.filterHostsByRegExp = ui.cbUseFilterRegExpHosts->isChecked();
+    for (int i = 0; i < ui.listHosts->count(); ++i)
+        form.hosts.append(ui.listHosts->item(i)->text());
+    form.filterSrvcsByRegExp = ui.cbUseFilterRegExpSrvcs->isChecked();
+    for (int i = 0; i < ui.listServices->count(); ++i)
+        form.services.append(ui.listServices->item(i)->text());
+
+    const ProfileChecks::FormCheck check = ProfileChecks::checkForm(form, ProfileChecks::sslSupported());
+
+    if (check.portCorrected) {
+        showBox(this, QMessageBox::Information, tr("Vigitray: warning"),
+                tr("Server port is not specified and will be installed in the default."));
+        ui.edServerPort->setText(check.correctedPort);
+    }
+    if (check.failed == Rule::None)
+        return true;
+
+    QWidget *page = ui.tabConfigServer;
+    QWidget *field = nullptr;
+    switch (check.failed) {
+    case Rule::None:
+        break;
+    case Rule::ProfileName:
+        field = ui.cboxProfileName;
+        break;
+    case Rule::ServerAddress:
+        field = ui.edServerAddress;
+        break;
+    case Rule::ServerPort:
+        field = ui.edServerPort;
+        break;
+    case Rule::HostsRequest:
+        field = ui.edHostsRequest;
+        break;
+    case Rule::ServicesRequest:
+        field = ui.edServicesRequest;
+        break;
+    case Rule::Login:
+        field = ui.edLogin;
+        break;
+    case Rule::Password:
+        field = ui.edPassword;
+        break;
+    case Rule::HostsRegExp:
+        page = ui.tabConfigRegExp;
+        field = ui.edHostsRegExp;
+        break;
+    case Rule::SrvcsRegExp:
+        page = ui.tabConfigRegExp;
+        field = ui.edSrvcsRegExp;
+        break;
+    case Rule::HostStatuses:
+    case Rule::ServiceStatuses:
+        page = ui.tabConfigRegExp;
+        field = ui.frameBasicRegExpConf;
+        break;
+    case Rule::Https:
+        field = ui.cbUseHttps;
+        break;
+    case Rule::HostsList:
+        page = ui.tabConfigHosts;
+        field = ui.listHosts;
+        break;
+    case Rule::ServicesList:
+        page = ui.tabConfigServices;
+        field = ui.listServices;
+        break;
+    }
+
+    ui.tabMain->setCurrentIndex(0);
+    ui.tabConfig->setCurrentWidget(page);
+    if (field)
+        field->setFocus();
+    showBox(this, QMessageBox::Warning, tr("Vigitray: configuration error"), check.error, QMessageBox::Ok,
+            QMessageBox::NoButton, check.richText ? Qt::RichText : Qt::PlainText);
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -585,17 +711,31 @@ void Vigitray::showConfigInForm(const QString &profileName)
     }
     const ServerConfig &c = found->config();
 
-    const QSignalBlocker blocker(ui.cboxProfileName);
-    ui.cboxProfileName->setCurrentIndex(ui.cboxProfileName->findText(c.ProfileName, Qt::MatchFixedString));
+    {
+        // Names may differ only in letter case; the profile's own entry wins
+        // over another one that merely matches without regard to case.
+        const QSignalBlocker blocker(ui.cboxProfileName);
+        int entry = ui.cboxProfileName->findText(c.ProfileName, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        if (entry == -1)
+            entry = ui.cboxProfileName->findText(c.ProfileName, Qt::MatchFixedString);
+        ui.cboxProfileName->setCurrentIndex(entry);
+    }
 
     ui.cbProfileEnabled->setChecked(c.ProfileEnabled);
     ui.edServerAddress->setText(c.ServerAddress);
     ui.cbUseHttps->setChecked(c.UseHTTPS);
     useHttpsClicked(c.UseHTTPS);
     ui.edServerPort->setText(c.ServerPort);
-    ui.spinBoxPeriod->setValue(c.RequestPeriod);
+    {
+        // Showing a stored value is no edit by the user.
+        const QSignalBlocker periodBlocker(ui.spinBoxPeriod);
+        ui.spinBoxPeriod->setValue(c.RequestPeriod);
+    }
     ui.cbAutoClose->setChecked(c.AutoClose);
-    ui.spinBoxClose->setValue(c.AutoCloseTime);
+    {
+        const QSignalBlocker closeBlocker(ui.spinBoxClose);
+        ui.spinBoxClose->setValue(c.AutoCloseTime);
+    }
     ui.cbExecDir->setChecked(c.UseUserDefExecDir);
     ui.edExecDir->setText(c.UserDefNagiosExecDir);
     ui.cbHostsRequest->setChecked(c.UseUserDefHostsRequest);
@@ -843,10 +983,47 @@ void Vigitray::useTrayMsgsClicked(bool use)
     }
 }
 
-void Vigitray::addHost() {}
-void Vigitray::delHost() {}
-void Vigitray::addService() {}
-void Vigitray::delService() {}
+namespace {
+
+// Appends the typed name to a sorted filter list unless the list holds it
+// already in some letter case; then the user is told and nothing changes.
+void addListName(QWidget *parent, QLineEdit *edit, QListWidget *list, const QString &firstPiece)
+{
+    const QString name = edit->text();
+    if (name.isEmpty())
+        return;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->text().compare(name, Qt::CaseInsensitive) == 0) {
+            showBox(parent, QMessageBox::Warning, Vigitray::tr("Vigitray: warning"),
+                    firstPiece + name + Vigitray::tr("\" was already added to the list."));
+            return;
+        }
+    }
+    list->addItem(name);
+    edit->clear();
+}
+
+} // namespace
+
+void Vigitray::addHost()
+{
+    addListName(this, ui.edAddHost, ui.listHosts, tr("Host with name \""));
+}
+
+void Vigitray::delHost()
+{
+    qDeleteAll(ui.listHosts->selectedItems());
+}
+
+void Vigitray::addService()
+{
+    addListName(this, ui.edAddService, ui.listServices, tr("Service \""));
+}
+
+void Vigitray::delService()
+{
+    qDeleteAll(ui.listServices->selectedItems());
+}
 
 // ---------------------------------------------------------------------------
 // Profile commands
@@ -864,7 +1041,7 @@ bool Vigitray::profileSave()
         qCDebug(lcCore) << "No active profile configurations found.";
         updateTrayToolTip();
         showTrayMessage(tr("Vigitray: error"), tr("No active profile configurations found."),
-                             QSystemTrayIcon::Critical, 10000);
+                        QSystemTrayIcon::Critical, 10000);
     }
     updateTrayIcon();
     updateTrayToolTip();
@@ -880,21 +1057,40 @@ void Vigitray::configSaveAndClose()
     }
 }
 
+bool Vigitray::askToSaveChanges()
+{
+    if (!configModified || sessions.isEmpty())
+        return true;
+    const QMessageBox::StandardButton answer =
+        showBox(this, QMessageBox::Information, tr("Vigitray: configuration changed"),
+                tr("Configuration of profile '") + currentProfileName + tr("' was changed. Save changes?"),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    return answer != QMessageBox::Yes || profileSave();
+}
+
+void Vigitray::openNameDialog(const QString &title, void (Vigitray::*receiver)(QString))
+{
+    auto *dialog = new RenameProfile(nullptr);
+    dialog->setWindowTitle(title);
+    const QRect window = geometry();
+    dialog->move(window.x() + window.width() / 2 - dialog->width() / 2,
+                 window.y() + window.height() / 2 - dialog->height() / 2);
+    connect(dialog, &RenameProfile::emitNewName, this, receiver);
+    dialog->show();
+}
+
+void Vigitray::showNameTakenWarning(const QString &newName)
+{
+    showBox(this, QMessageBox::Warning, tr("Vigitray: configuration error"),
+            tr("Profile name '") + newName + tr("' is already exist.\nPlease enter another name."));
+}
+
 void Vigitray::profileNew()
 {
-    if (configModified && !sessions.isEmpty()) {
-        const auto answer = QMessageBox::information(
-            this, tr("Vigitray: configuration changed"),
-            tr("Configuration of profile '") + currentProfileName + tr("' was changed. Save changes?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (answer == QMessageBox::Yes && !profileSave())
-            return;
-    }
-    auto *dialog = new RenameProfile(nullptr);
-    dialog->setWindowTitle(tr("Enter new profile name"));
-    dialog->move(x() + width() / 2 - dialog->width() / 2, y() + height() / 2 - dialog->height() / 2);
-    connect(dialog, &RenameProfile::emitNewName, this, &Vigitray::newProfileName);
-    dialog->show();
+    // Answering No keeps the edits in the form; a failed save ends here.
+    if (!askToSaveChanges())
+        return;
+    openNameDialog(tr("Enter new profile name"), &Vigitray::newProfileName);
     updateTrayToolTip();
     updateTrayIcon();
 }
@@ -904,32 +1100,34 @@ void Vigitray::newProfileName(QString newName)
     if (newName.isEmpty())
         return;
     if (findProfileIndex(newName) != -1) {
-        QMessageBox::warning(this, tr("Vigitray: configuration error"),
-                             tr("Profile name '") + newName + tr("' is already exist.\nPlease enter another name."));
+        showNameTakenWarning(newName);
         profileNew();
         return;
     }
 
-    auto settings = openStore();
-    int count = settings->beginReadArray(SettingsStore::serversArray);
-    settings->endArray();
-    settings->beginWriteArray(SettingsStore::serversArray, count + 1);
-    settings->setArrayIndex(count);
-    settings->setValue(QStringLiteral("ProfileName"), newName);
-
+    ServerSession *session = nullptr;
     {
-        const QSignalBlocker blocker(ui.cboxProfileName);
+        auto settings = openStore();
+        const int count = settings->beginReadArray(SettingsStore::serversArray);
+        settings->endArray();
+        settings->beginWriteArray(SettingsStore::serversArray, count + 1);
+        settings->setArrayIndex(count);
+        settings->setValue(QStringLiteral("ProfileName"), newName);
+
+        disconnect(ui.cboxProfileName, &QComboBox::currentIndexChanged, this, &Vigitray::profileIndexChanged);
         ui.cboxProfileName->addItem(newName);
         ui.cboxProfileName->setCurrentIndex(ui.cboxProfileName->count() - 1);
-    }
-    ui.edServerAddress->clear();
-    showDefaultsInForm(false);
-    currentProfileName = newName;
+        connect(ui.cboxProfileName, &QComboBox::currentIndexChanged, this, &Vigitray::profileIndexChanged);
 
-    const ServerConfig record = readServerConfig(*settings, false);
-    settings->endArray();
-    auto *session = new ServerSession(record, false);
-    sessions.append(session);
+        ui.edServerAddress->clear();
+        showDefaultsInForm(false);
+        currentProfileName = newName;
+
+        const ServerConfig record = readServerConfig(*settings, false);
+        settings->endArray();
+        session = new ServerSession(record, false);
+        sessions.append(session);
+    }
 
     configModified = true;
     if (!ui.tabConfig->isEnabled())
@@ -940,17 +1138,28 @@ void Vigitray::newProfileName(QString newName)
     updateTrayIcon();
 }
 
-void Vigitray::profileSetDefault() {}
+void Vigitray::profileSetDefault()
+{
+    if (ui.cboxProfileName->currentText().isEmpty())
+        return;
+    const QMessageBox::StandardButton answer = showBox(
+        this, QMessageBox::Warning, tr("Vigitray: changing configuration"),
+        tr("This action will set default configuration for profile '") + currentProfileName + tr("'. Confirm?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    showDefaultsInForm(false);
+    configModified = true;
+    updateTrayToolTip();
+    updateTrayIcon();
+}
 
 void Vigitray::profileRename()
 {
     if (ui.cboxProfileName->currentText().isEmpty())
         return;
-    auto *dialog = new RenameProfile(nullptr);
-    dialog->setWindowTitle(tr("Enter new name for profile '") + currentProfileName + QStringLiteral("'"));
-    dialog->move(x() + width() / 2 - dialog->width() / 2, y() + height() / 2 - dialog->height() / 2);
-    connect(dialog, &RenameProfile::emitNewName, this, &Vigitray::profileRenamed);
-    dialog->show();
+    openNameDialog(tr("Enter new name for profile '") + currentProfileName + QStringLiteral("'"),
+                   &Vigitray::profileRenamed);
 }
 
 void Vigitray::profileRenamed(QString newName)
@@ -958,15 +1167,14 @@ void Vigitray::profileRenamed(QString newName)
     if (newName.isEmpty())
         return;
     if (findProfileIndex(newName) != -1) {
-        QMessageBox::warning(this, tr("Vigitray: configuration error"),
-                             tr("Profile name '") + newName + tr("' is already exist.\nPlease enter another name."));
+        showNameTakenWarning(newName);
         profileRename();
         return;
     }
     const int index = findProfileIndex(currentProfileName);
     if (index == -1) {
-        QMessageBox::critical(this, tr("Vigitray: configuration error"),
-                              tr("Can't find profile with name '") + currentProfileName + tr("' in configuration."));
+        showBox(this, QMessageBox::Critical, tr("Vigitray: configuration error"),
+                tr("Can't find profile with name '") + currentProfileName + tr("' in configuration."));
         return;
     }
 
@@ -979,16 +1187,22 @@ void Vigitray::profileRenamed(QString newName)
         settings->setValue(QStringLiteral("ProfileName"), newName);
         settings->endArray();
     }
+
+    ServerSession *renamed = nullptr;
     for (ServerSession *session : std::as_const(sessions)) {
         if (session->config().ProfileName == currentProfileName) {
-            qCDebug(lcCore) << "Rename profile" << currentProfileName << "to" << newName;
-            session->setProfileName(newName);
-            if (PasswordStore::movePassword(currentProfileName, newName) != PasswordStore::Result::Ok
-                && !session->config().Password.isEmpty())
-                reportPasswordStoreProblem();
+            renamed = session;
             break;
         }
     }
+    if (PasswordStore::movePassword(currentProfileName, newName) != PasswordStore::Result::Ok && renamed
+        && !renamed->config().Password.isEmpty())
+        reportPasswordStoreProblem();
+    if (renamed) {
+        qCDebug(lcCore) << "Rename profile" << currentProfileName << "to" << newName;
+        renamed->setProfileName(newName);
+    }
+
     currentProfileName = newName;
     ui.cboxProfileName->setItemText(ui.cboxProfileName->currentIndex(), newName);
 }
@@ -997,8 +1211,8 @@ void Vigitray::profileDelete()
 {
     if (ui.cboxProfileName->currentText().isEmpty())
         return;
-    const auto answer = QMessageBox::warning(
-        this, tr("Vigitray: warning"),
+    const QMessageBox::StandardButton answer = showBox(
+        this, QMessageBox::Warning, tr("Vigitray: warning"),
         tr("Really delete profile '") + currentProfileName + tr("'? This operation can't be undone."),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
@@ -1021,6 +1235,7 @@ void Vigitray::profileDelete()
     if (PasswordStore::deletePassword(currentProfileName) != PasswordStore::Result::Ok && hadPassword)
         reportPasswordStoreProblem();
 
+    // Each change of the current entry shows that profile, with nothing to ask.
     ui.cboxProfileName->clear();
     for (const ServerSession *session : std::as_const(sessions))
         ui.cboxProfileName->addItem(session->config().ProfileName);
@@ -1029,8 +1244,8 @@ void Vigitray::profileDelete()
     if (sessions.isEmpty()) {
         showDefaultsInForm(true);
         configModified = false;
-        QMessageBox::warning(this, QStringLiteral("Vigitray"),
-                             tr("No profiles of Nagios servers found. Please add a profile."));
+        showBox(this, QMessageBox::Warning, QStringLiteral("Vigitray"),
+                tr("No profiles of Nagios servers found. Please add a profile."));
         setProfileControlsLocked(true);
         ui.tabConfig->setCurrentIndex(0);
         profileNew();
@@ -1043,11 +1258,23 @@ void Vigitray::profileDelete()
 
 void Vigitray::serverProfileChanged(QString profileName)
 {
+    if (!askToSaveChanges()) {
+        // The form still holds the edited profile: select it again, quietly.
+        disconnect(ui.cboxProfileName, &QComboBox::currentIndexChanged, this, &Vigitray::profileIndexChanged);
+        ui.cboxProfileName->setCurrentIndex(
+            ui.cboxProfileName->findText(currentProfileName, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+        connect(ui.cboxProfileName, &QComboBox::currentIndexChanged, this, &Vigitray::profileIndexChanged);
+        return;
+    }
     showConfigInForm(profileName);
     configModified = false;
 }
 
-void Vigitray::showAbout() {}
+void Vigitray::showAbout()
+{
+    auto *about = new About(nullptr);
+    about->show();
+}
 
 // ---------------------------------------------------------------------------
 // Alerts and tray

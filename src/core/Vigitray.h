@@ -136,6 +136,12 @@ private:
     // Tells the user once per run that passwords cannot be kept.
     void reportPasswordStoreProblem();
     void placeCentred();
+    // Profile commands: the save question for unsaved edits (false when the
+    // user wanted them saved and the form was invalid), the name dialog
+    // centred over this window, the warning for a name already taken.
+    bool askToSaveChanges();
+    void openNameDialog(const QString &title, void (Vigitray::*receiver)(QString));
+    void showNameTakenWarning(const QString &newName);
     void setTrayIcon(const QString &path);
 
     Ui::VigitrayClass ui;

@@ -1,14 +1,24 @@
 #include "ProfileChecks.h"
 
+#include "StatusPatterns.h"
+
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QSslSocket>
 
 namespace ProfileChecks {
 
+namespace {
+
+QString translated(const char *text, int count = -1)
+{
+    return QCoreApplication::translate("Vigitray", text, nullptr, count);
+}
+
+} // namespace
+
 bool isValidPattern(const QString &pattern)
 {
-    return QRegularExpression(pattern).isValid();
+    return StatusPatterns::userPattern(pattern).isValid();
 }
 
 QStringList invalidPatterns(const QStringList &patterns)
@@ -35,69 +45,171 @@ bool isPortInRange(const QString &port)
     return value >= 1 && value <= 65535;
 }
 
+bool sslSupported()
+{
+    return QSslSocket::supportsSsl();
+}
+
 QString httpsLibraryText()
 {
     return QStringLiteral("<font>")
-        + QCoreApplication::translate("Vigitray", "You can obtain the necessary libraries for work using HTTPS can ")
+        + translated(QT_TRANSLATE_NOOP("Vigitray", "You can obtain the necessary libraries for work using HTTPS can "))
         + QStringLiteral("<a href='https://packages.debian.org/stable/libssl3'>")
-        + QCoreApplication::translate("Vigitray", "here") + QStringLiteral("</a>")
-        + QCoreApplication::translate("Vigitray", ".The work using HTTPS is impossible now.")
+        + translated(QT_TRANSLATE_NOOP("Vigitray", "here")) + QStringLiteral("</a>")
+        + translated(QT_TRANSLATE_NOOP("Vigitray", ".The work using HTTPS is impossible now."))
         + QStringLiteral("</font>");
+}
+
+QString ruleText(Rule rule, int count)
+{
+    switch (rule) {
+    case Rule::None:
+        break;
+    case Rule::ProfileName:
+        return translated(QT_TRANSLATE_NOOP("Vigitray", "Profile name can't be empty."));
+    case Rule::ServerAddress:
+        return translated(QT_TRANSLATE_NOOP("Vigitray", "No server address of Nagios found."));
+    case Rule::ServerPort:
+        return translated(QT_TRANSLATE_NOOP("Vigitray", "Invalid server port number Nagios."));
+    case Rule::HostsRequest:
+        return translated(QT_TRANSLATE_NOOP("Vigitray", "No request for the status of hosts."));
+    case Rule::ServicesRequest:
+        return translated(QT_TRANSLATE_NOOP("Vigitray", "No request for the status of services."));
+    case Rule::Login:
+        return translated(QT_TRANSLATE_NOOP("Vigitray", "Not specified HTTP username."));
+    case Rule::Password:
+        return translated(QT_TRANSLATE_NOOP("Vigitray", "Not specified HTTP password."));
+    case Rule::HostsRegExp:
+        return translated(QT_TRANSLATE_NOOP("Vigitray", "Not a valid regular expression to analyze the status of hosts."));
+    case Rule::SrvcsRegExp:
+        return translated(QT_TRANSLATE_NOOP("Vigitray", "Not a valid regular expression to analyze the status of services."));
+    case Rule::HostStatuses:
+        return translated(QT_TRANSLATE_NOOP("Vigitray", "Not specified no status for the host!"));
+    case Rule::ServiceStatuses:
+        return translated(QT_TRANSLATE_NOOP("Vigitray", "Not specified no status for the service!"));
+    case Rule::Https:
+        return httpsLibraryText();
+    case Rule::HostsList:
+        return translated(QT_TRANSLATE_N_NOOP("Vigitray", "Incorrect regular expression(s) in the list of hosts: "), count);
+    case Rule::ServicesList:
+        return translated(QT_TRANSLATE_N_NOOP("Vigitray", "Incorrect regular expression(s) in the list of services: "), count);
+    }
+    return QString();
+}
+
+QString invalidListText(Rule rule, const QStringList &invalid)
+{
+    return ruleText(rule, int(invalid.size())) + quotedItems(invalid);
+}
+
+FormCheck checkForm(const FormFields &f, bool sslSupported)
+{
+    FormCheck check;
+    auto fail = [&check](Rule rule, const QString &text = QString()) {
+        check.failed = rule;
+        check.error = text.isEmpty() ? ruleText(rule) : text;
+        check.richText = rule == Rule::Https;
+        return check;
+    };
+
+    if (f.profileName.isEmpty())
+        return fail(Rule::ProfileName);
+    if (f.serverAddress.isEmpty())
+        return fail(Rule::ServerAddress);
+    if (f.serverPort.isEmpty()) {
+        check.portCorrected = true;
+        check.correctedPort = ServerConfig::defaultPort(f.useHttps);
+    } else if (!isPortInRange(f.serverPort)) {
+        return fail(Rule::ServerPort);
+    }
+    if (f.useHostsRequest && f.hostsRequest.isEmpty())
+        return fail(Rule::HostsRequest);
+    if (f.useSrvcsRequest && f.servicesRequest.isEmpty())
+        return fail(Rule::ServicesRequest);
+    if (f.useHttpAuth && f.login.isEmpty())
+        return fail(Rule::Login);
+    if (f.useHttpAuth && f.password.isEmpty())
+        return fail(Rule::Password);
+    if (f.useHostsRegExp && (f.hostsRegExp.isEmpty() || !isValidPattern(f.hostsRegExp)))
+        return fail(Rule::HostsRegExp);
+    if (f.useSrvcsRegExp && (f.srvcsRegExp.isEmpty() || !isValidPattern(f.srvcsRegExp)))
+        return fail(Rule::SrvcsRegExp);
+    if (f.basicMode && !f.hostDown && !f.hostUnreachable)
+        return fail(Rule::HostStatuses);
+    if (f.basicMode && !f.serviceCritical && !f.serviceWarning && !f.serviceUnknown)
+        return fail(Rule::ServiceStatuses);
+    if (f.useHttps && !sslSupported)
+        return fail(Rule::Https);
+    if (f.filterHostsByRegExp) {
+        const QStringList invalid = invalidPatterns(f.hosts);
+        if (!invalid.isEmpty())
+            return fail(Rule::HostsList, invalidListText(Rule::HostsList, invalid));
+    }
+    if (f.filterSrvcsByRegExp) {
+        const QStringList invalid = invalidPatterns(f.services);
+        if (!invalid.isEmpty())
+            return fail(Rule::ServicesList, invalidListText(Rule::ServicesList, invalid));
+    }
+    return check;
 }
 
 QString profilePrefix(const QString &profileName)
 {
-    const QString name = profileName.isEmpty() ? QCoreApplication::translate("Vigitray", "<empty name>") : profileName;
-    return QCoreApplication::translate("Vigitray", "Profile '") + name + QStringLiteral("': ");
+    const QString name = profileName.isEmpty() ? translated(QT_TRANSLATE_NOOP("Vigitray", "<empty name>")) : profileName;
+    return translated(QT_TRANSLATE_NOOP("Vigitray", "Profile '")) + name + QStringLiteral("': ");
 }
 
 LoadCheck checkLoadedConfig(ServerConfig &r)
 {
+    return checkLoadedConfig(r, sslSupported());
+}
+
+LoadCheck checkLoadedConfig(ServerConfig &r, bool sslSupported)
+{
     LoadCheck check;
-    auto fail = [&check](const QString &text) {
+    auto fail = [&check](Rule rule, const QString &text = QString()) {
         check.valid = false;
-        check.error = text;
+        check.error = text.isEmpty() ? ruleText(rule) : text;
+        check.richText = rule == Rule::Https;
         return check;
     };
 
     if (r.ProfileName.isEmpty())
-        return fail(QCoreApplication::translate("Vigitray", "Profile name can't be empty."));
+        return fail(Rule::ProfileName);
     if (r.ServerAddress.isEmpty())
-        return fail(QCoreApplication::translate("Vigitray", "No server address of Nagios found."));
+        return fail(Rule::ServerAddress);
     if (r.ServerPort.isEmpty())
         r.ServerPort = ServerConfig::defaultPort(r.UseHTTPS);
     else if (!isPortInRange(r.ServerPort))
-        return fail(QCoreApplication::translate("Vigitray", "Invalid server port number Nagios: ") + r.ServerPort);
+        return fail(Rule::ServerPort, translated(QT_TRANSLATE_NOOP("Vigitray", "Invalid server port number Nagios: ")) + r.ServerPort);
     if (r.UseUserDefHostsRequest && r.UserDefHostsRequest.isEmpty())
-        return fail(QCoreApplication::translate("Vigitray", "No request for the status of hosts."));
+        return fail(Rule::HostsRequest);
     if (r.UseUserDefSrvcsRequest && r.UserDefServicesRequest.isEmpty())
-        return fail(QCoreApplication::translate("Vigitray", "No request for the status of services."));
+        return fail(Rule::ServicesRequest);
     if (r.UseHTTPAuth && r.Login.isEmpty())
-        return fail(QCoreApplication::translate("Vigitray", "Not specified HTTP username."));
+        return fail(Rule::Login);
     if (r.UseHTTPAuth && r.Password.isEmpty())
-        return fail(QCoreApplication::translate("Vigitray", "Not specified HTTP password."));
+        return fail(Rule::Password);
     if (r.UseUserDefHostsRegExp && (r.UserDefHostsRegExp.isEmpty() || !isValidPattern(r.UserDefHostsRegExp)))
-        return fail(QCoreApplication::translate("Vigitray", "Not a valid regular expression to analyze the status of hosts."));
+        return fail(Rule::HostsRegExp);
     if (r.UseUserDefSrvcsRegExp && (r.UserDefSrvcsRegExp.isEmpty() || !isValidPattern(r.UserDefSrvcsRegExp)))
-        return fail(QCoreApplication::translate("Vigitray", "Not a valid regular expression to analyze the status of services."));
+        return fail(Rule::SrvcsRegExp);
     if (r.UseBasicRegExpConfig && !r.UseHostDownStat && !r.UseHostUnreachStat)
-        return fail(QCoreApplication::translate("Vigitray", "Not specified no status for the host!"));
+        return fail(Rule::HostStatuses);
     if (r.UseBasicRegExpConfig && !r.UseSrvCritStat && !r.UseSrvWarnStat && !r.UseSrvUnknStat)
-        return fail(QCoreApplication::translate("Vigitray", "Not specified no status for the service!"));
-    if (r.UseHTTPS && !QSslSocket::supportsSsl())
-        return fail(httpsLibraryText());
+        return fail(Rule::ServiceStatuses);
+    if (r.UseHTTPS && !sslSupported)
+        return fail(Rule::Https);
 
     if (r.UseFilterRegExpHosts) {
         const QStringList invalid = invalidPatterns(r.HostsList);
         if (!invalid.isEmpty())
-            check.warnings.append(QCoreApplication::translate("Vigitray", "Incorrect regular expression(s) in the list of hosts: ", nullptr, int(invalid.size()))
-                                  + quotedItems(invalid));
+            check.warnings.append(invalidListText(Rule::HostsList, invalid));
     }
     if (r.UseFilterRegExpSrvcs) {
         const QStringList invalid = invalidPatterns(r.ServicesList);
         if (!invalid.isEmpty())
-            check.warnings.append(QCoreApplication::translate("Vigitray", "Incorrect regular expression(s) in the list of services: ", nullptr, int(invalid.size()))
-                                  + quotedItems(invalid));
+            check.warnings.append(invalidListText(Rule::ServicesList, invalid));
     }
     return check;
 }

@@ -1,5 +1,6 @@
-// The rules a stored profile must pass before its session may poll, and the
-// pieces of them the configuration form shares.
+// The rules a profile must pass: before the configuration form saves it, and
+// when it is read from the store before its session may poll. Both checks
+// apply the same rules in the same order; only their reporting differs.
 #pragma once
 
 #include "ServerConfig.h"
@@ -8,6 +9,26 @@
 #include <QStringList>
 
 namespace ProfileChecks {
+
+// The rules in the order they are checked; the form check stops at the first
+// one that fails and shows the field behind it.
+enum class Rule {
+    None = 0,
+    ProfileName,
+    ServerAddress,
+    ServerPort,
+    HostsRequest,
+    ServicesRequest,
+    Login,
+    Password,
+    HostsRegExp,
+    SrvcsRegExp,
+    HostStatuses,
+    ServiceStatuses,
+    Https,
+    HostsList,
+    ServicesList,
+};
 
 // Same engine and options the page scan compiles patterns with.
 bool isValidPattern(const QString &pattern);
@@ -18,18 +39,72 @@ QString quotedItems(const QStringList &items);
 // A port text is acceptable when it reads as a number from 1 to 65535.
 bool isPortInRange(const QString &port);
 
+// Whether the TLS library can be used for HTTPS.
+bool sslSupported();
+
 // Rich text telling that HTTPS cannot work without the TLS library.
 QString httpsLibraryText();
+
+// The fixed text of a rule (for Rule::Https the rich text above; for the two
+// lists the text that the invalid items follow, in the plural form of count).
+QString ruleText(Rule rule, int count = 1);
+// "Incorrect regular expression(s) in the list of hosts: 'a' 'b' ".
+QString invalidListText(Rule rule, const QStringList &invalid);
+
+// What the configuration form holds, as the save check reads it.
+struct FormFields
+{
+    QString profileName; // current text of the profile list
+    QString serverAddress;
+    QString serverPort;
+    bool useHttps = false;
+    bool useHostsRequest = false;
+    QString hostsRequest;
+    bool useSrvcsRequest = false;
+    QString servicesRequest;
+    bool useHttpAuth = false;
+    QString login;
+    QString password;
+    bool useHostsRegExp = false;
+    QString hostsRegExp;
+    bool useSrvcsRegExp = false;
+    QString srvcsRegExp;
+    bool basicMode = true;
+    bool hostDown = true;
+    bool hostUnreachable = true;
+    bool serviceCritical = true;
+    bool serviceWarning = true;
+    bool serviceUnknown = false;
+    bool filterHostsByRegExp = false;
+    QStringList hosts;
+    bool filterSrvcsByRegExp = false;
+    QStringList services;
+};
+
+struct FormCheck
+{
+    Rule failed = Rule::None; // Rule::None when the form may be saved
+    QString error;
+    bool richText = false;   // the error is rich text (the HTTPS library text)
+    // An empty port is not an error: it gets the default of its protocol
+    // (told to the user) and checking goes on.
+    bool portCorrected = false;
+    QString correctedPort;
+};
+
+FormCheck checkForm(const FormFields &form, bool sslSupported);
 
 struct LoadCheck
 {
     bool valid = true;
     QString error;          // the failing rule's text (without the profile prefix)
+    bool richText = false;  // the error is rich text (the HTTPS library text)
     QStringList warnings;   // invalid filter patterns: told, but not fatal
 };
 
 // Checks a record read from the store, in rule order, stopping at the first
 // failure. An empty port is filled with the default of its protocol.
+LoadCheck checkLoadedConfig(ServerConfig &record, bool sslSupported);
 LoadCheck checkLoadedConfig(ServerConfig &record);
 
 // "Profile 'name': " (or "<empty name>") put before load-time messages.

@@ -28,7 +28,7 @@ void ModalAnswerer::poll()
         if (!box || !box->isVisible() || box->property("vigitrayAnswered").toBool())
             continue;
         box->setProperty("vigitrayAnswered", true);
-        seen.append({box->windowTitle(), box->text(), box->icon()});
+        seen.append({box->windowTitle(), box->text(), box->icon(), box->textFormat()});
         const QMessageBox::StandardButton answer = answers.isEmpty() ? fallback : answers.takeFirst();
         QPointer<QMessageBox> guard(box);
         QTimer::singleShot(0, this, [guard, answer] {

@@ -19,6 +19,7 @@ public:
         QString title;
         QString text;
         QMessageBox::Icon icon;
+        Qt::TextFormat textFormat;
     };
 
     explicit ModalAnswerer(QMessageBox::StandardButton fallback = QMessageBox::Ok, QObject *parent = nullptr);
