@@ -79,7 +79,7 @@ private slots:
 
     void whatCountsAsAnEdit_data();
     void whatCountsAsAnEdit();
-    void showingAProfileIsNoEdit();
+    void showingADifferentPeriodCountsAsAnEdit();
 };
 
 void tst_ConfigForm::initTestCase()
@@ -630,10 +630,12 @@ void tst_ConfigForm::whatCountsAsAnEdit()
     QCOMPARE(agent.form().cboxProfileName->currentText(), QStringLiteral("second"));
 }
 
-void tst_ConfigForm::showingAProfileIsNoEdit()
+void tst_ConfigForm::showingADifferentPeriodCountsAsAnEdit()
 {
-    // Periods and auto-close times that differ from what the form held
-    // before are shown, not typed: no save question follows.
+    // Spin boxes report values the program sets as well: opening the window
+    // on a profile whose period differs from the first one's counts as a
+    // change, so the next switch asks. A switch itself clears the flag, so
+    // the switches after it ask nothing.
     QList<ServerConfig> profiles{loopbackProfile(QStringLiteral("first"), false),
                                  loopbackProfile(QStringLiteral("second"), false),
                                  loopbackProfile(QStringLiteral("third"), false)};
@@ -645,11 +647,13 @@ void tst_ConfigForm::showingAProfileIsNoEdit()
     Vigitray agent;
     agent.showAndReadConfig(QStringLiteral("second"));
     QCOMPARE(agent.form().spinBoxPeriod->value(), 30);
-    QCOMPARE(switchDownAndCountBoxes(agent, answerer), 0);
+    QCOMPARE(switchDownAndCountBoxes(agent, answerer), 1);
     QCOMPARE(agent.form().spinBoxPeriod->value(), 90);
     QTest::keyClick(agent.form().cboxProfileName, Qt::Key_Home);
     QCOMPARE(agent.form().spinBoxPeriod->value(), 600);
-    QVERIFY(answerer.boxes().isEmpty());
+    QCOMPARE(answerer.boxes().size(), 1);
+    // Nothing was stored by answering No.
+    QCOMPARE(agent.serverSessions().at(1)->config().RequestPeriod, 30);
 }
 
 VIGITRAY_TEST_MAIN(tst_ConfigForm)

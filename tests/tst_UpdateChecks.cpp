@@ -286,7 +286,10 @@ void tst_UpdateChecks::outcome()
         QCOMPARE(answerer.boxes().first().text, box);
     }
     if (tray.isEmpty()) {
-        QCOMPARE(agent.lastTrayMessageText(), trayBefore);
+        // The sessions may have said their own word meanwhile; the checker said nothing.
+        QVERIFY2(agent.lastTrayMessageText() == trayBefore
+                     || agent.lastTrayMessageTitle() != QStringLiteral("Vigitray"),
+                 qPrintable(agent.lastTrayMessageText()));
     } else {
         QCOMPARE(agent.lastTrayMessageTitle(), QStringLiteral("Vigitray"));
         QCOMPARE(agent.lastTrayMessageText(), tray);

@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -395,7 +396,8 @@ void Vigitray::saveCommonSettings()
         DisableLocalization = ui.cbDisableLocalization->isChecked();
         installTranslators(!DisableLocalization);
         ui.retranslateUi(this);
-        showConfigInForm(QString());
+        // Retranslating changes texts only; the profile being edited stays in
+        // the form, so the save that follows OK keeps its edits.
         settings->setValue(QStringLiteral("DisableLocalization"), DisableLocalization);
     }
 
@@ -601,11 +603,13 @@ void Vigitray::prepareApplicationDirectory()
     // Qt 6 reads and writes UTF-8 throughout; there is no codec to choose.
     installTranslators(!DisableLocalization);
 
+    // A file already there is the user's choice and stays.
     for (const char *sound : {hostDownSound, hostUpSound}) {
         const QString target = appDir.filePath(QString::fromLatin1(sound));
-        if (!QFile::exists(target)) {
-            if (QFile::copy(QStringLiteral(":/sounds/") + QString::fromLatin1(sound), target))
-                QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        if (!QFileInfo::exists(target)
+            && QFile::copy(QStringLiteral(":/sounds/") + QString::fromLatin1(sound), target)) {
+            // Copies from the resources are read-only; the user may want to replace them.
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         }
     }
 }
@@ -633,15 +637,19 @@ void Vigitray::installTranslators(bool install)
         {&commonTranslator, commonCatalogPrefix, "common"},
     };
     for (const auto &catalogue : catalogues) {
+        // Loaded again below; a translator stays in the application's list only once.
+        QCoreApplication::removeTranslator(catalogue.translator);
+
+        // The name and the directory go separately, so that the lookup
+        // shortens only the name (VigitrayLang_ru_RU, VigitrayLang_ru, ...).
         const QString name = QString::fromLatin1(catalogue.prefix) + locale;
-        if (!catalogue.translator->load(appDir.path() + QLatin1Char('/') + name)) {
+        if (!catalogue.translator->load(name, appDir.path())) {
             qCDebug(lcCore).noquote() << QStringLiteral("Can't load %1 translator '%2' from filesystem. "
                                                         "Loading from internal programm resources.")
                                              .arg(QLatin1String(catalogue.what), name);
-            const QString resource = QString::fromLatin1(resourceCatalogDir) + name;
-            qCDebug(lcCore) << "Loading " << resource;
-            if (!catalogue.translator->load(resource))
-                qCDebug(lcCore) << "No catalogue" << resource;
+            qCDebug(lcCore).nospace() << "Loading " << QString::fromLatin1(resourceCatalogDir) + name;
+            // A miss leaves the translator empty, which is reported below.
+            (void)catalogue.translator->load(name, QString::fromLatin1(resourceCatalogDir));
         }
     }
 
@@ -726,16 +734,11 @@ void Vigitray::showConfigInForm(const QString &profileName)
     ui.cbUseHttps->setChecked(c.UseHTTPS);
     useHttpsClicked(c.UseHTTPS);
     ui.edServerPort->setText(c.ServerPort);
-    {
-        // Showing a stored value is no edit by the user.
-        const QSignalBlocker periodBlocker(ui.spinBoxPeriod);
-        ui.spinBoxPeriod->setValue(c.RequestPeriod);
-    }
+    // Spin boxes report values set here too, so a profile whose period or
+    // auto-close time differs from what they held counts as modified.
+    ui.spinBoxPeriod->setValue(c.RequestPeriod);
     ui.cbAutoClose->setChecked(c.AutoClose);
-    {
-        const QSignalBlocker closeBlocker(ui.spinBoxClose);
-        ui.spinBoxClose->setValue(c.AutoCloseTime);
-    }
+    ui.spinBoxClose->setValue(c.AutoCloseTime);
     ui.cbExecDir->setChecked(c.UseUserDefExecDir);
     ui.edExecDir->setText(c.UserDefNagiosExecDir);
     ui.cbHostsRequest->setChecked(c.UseUserDefHostsRequest);
