@@ -10,7 +10,7 @@ run_packages=(
     cmake g++ make pkg-config ccache
     qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
     qt6-qpa-plugins libqt6svg6 libgl-dev
-    qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus
+    qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus python3
 )
 test_packages=(
     xvfb trayer x11-utils xdotool imagemagick
