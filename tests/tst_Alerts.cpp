@@ -690,6 +690,8 @@ void tst_Alerts::fatalErrorBox()
     const ModalAnswerer::Box box = answerer.boxes().first();
     QCOMPARE(box.title, QStringLiteral("Vigitray: error"));
     QCOMPARE(box.icon, QMessageBox::Critical);
+    // The description may carry the server's words: never read as markup.
+    QCOMPARE(box.textFormat, Qt::PlainText);
     QVERIFY2(box.text.startsWith(QLatin1String("HTTP error ocurred: invalid password or username.")),
              qPrintable(box.text));
     QVERIFY2(box.text.endsWith(problemSuffix), qPrintable(box.text));

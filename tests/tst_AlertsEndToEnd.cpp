@@ -120,6 +120,8 @@ public:
 
     QList<Popup> popups;
     QStringList balloons; // "title|text"
+    // Tray messages are not escaped: the toolkit shows their texts as plain text.
+    bool balloonsPlainText = true;
 
     AlertWatcher() { qApp->installEventFilter(this); }
     ~AlertWatcher() override { qApp->removeEventFilter(this); }
@@ -144,8 +146,10 @@ protected:
         } else if (isBalloon(watched)) {
             QStringList texts;
             for (const QLabel *label : watched->findChildren<QLabel *>())
-                if (!label->text().isEmpty())
+                if (!label->text().isEmpty()) {
                     texts << label->text();
+                    balloonsPlainText = balloonsPlainText && label->textFormat() == Qt::PlainText;
+                }
             balloons << texts.join(QLatin1Char('|'));
         }
         return false;
@@ -473,6 +477,7 @@ void tst_AlertsEndToEnd::trayMessages()
                           hostTitle + QStringLiteral("Name: Core Switch\nStatus: HOSTDOWN"),
                           hostTitle + QStringLiteral("Name: DB-Primary\nStatus: HOSTDOWN")}));
     QVERIFY(watcher.popups.isEmpty());
+    QVERIFY(watcher.balloonsPlainText);
     QCOMPARE(agent.trayMessageLink(), objectLink(NagiosSandbox::hostDbPrimary));
 }
 
