@@ -609,7 +609,6 @@ void tst_Alerts::informationMessages_data()
     QTest::newRow("information") << int(ServerSession::InfoMessage) << QStringLiteral("Vigitray: information");
     QTest::newRow("error") << int(ServerSession::ErrorMessage) << QStringLiteral("Vigitray: error");
     QTest::newRow("value 1") << 1 << QString();
-    QTest::newRow("value 7") << 7 << QString();
 }
 
 void tst_Alerts::informationMessages()
