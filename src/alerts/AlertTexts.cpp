@@ -17,11 +17,12 @@ const char *const recoveryFlashIcons[2] = {":/icons/icon16x16-host-up-1.png", ":
 
 namespace {
 
-// These texts belong to the main object's translations.
-QString tr(const char *text)
+// These texts belong to the main object's translations (lupdate reads the
+// context from the macro too).
+struct VigitrayTexts
 {
-    return QCoreApplication::translate("Vigitray", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(Vigitray)
+};
 
 } // namespace
 
@@ -51,11 +52,11 @@ QString toolTip(int activeSessions, int hostsDown, int problemServices, const QD
 {
     QString text = QStringLiteral("Vigitray");
     if (activeSessions == 0)
-        return text + tr("\nNo active profiles found.");
-    text += tr("\nActive profiles: ") + QString::number(activeSessions);
-    text += tr("\nHosts down count: ") + QString::number(hostsDown);
-    text += tr("\nProblem services: ") + QString::number(problemServices);
-    text += tr("\nData obtained: ") + at.toString(QStringLiteral("hh:mm:ss dd.MM.yyyy"));
+        return text + VigitrayTexts::tr("\nNo active profiles found.");
+    text += VigitrayTexts::tr("\nActive profiles: ") + QString::number(activeSessions);
+    text += VigitrayTexts::tr("\nHosts down count: ") + QString::number(hostsDown);
+    text += VigitrayTexts::tr("\nProblem services: ") + QString::number(problemServices);
+    text += VigitrayTexts::tr("\nData obtained: ") + at.toString(QStringLiteral("hh:mm:ss dd.MM.yyyy"));
     return text;
 }
 
@@ -68,15 +69,17 @@ QString statusText(const NagiosObjectInfo &info)
 
 QString trayMessageTitle(const NagiosObjectInfo &info)
 {
-    return tr("Change status of ") + (info.objectType == 1 ? tr("service") : tr("host"));
+    return VigitrayTexts::tr("Change status of ")
+        + (info.objectType == 1 ? VigitrayTexts::tr("service") : VigitrayTexts::tr("host"));
 }
 
 QString trayMessageText(const NagiosObjectInfo &info, const QString &profileName, int activeSessions)
 {
     QString text;
     if (activeSessions > 1)
-        text = tr("Profile '") + profileName + QLatin1String("'\n");
-    text += tr("Name: ") + info.objectName + QLatin1Char('\n') + tr("Status: ") + statusText(info);
+        text = VigitrayTexts::tr("Profile '") + profileName + QLatin1String("'\n");
+    text += VigitrayTexts::tr("Name: ") + info.objectName + QLatin1Char('\n') + VigitrayTexts::tr("Status: ")
+        + statusText(info);
     return text;
 }
 

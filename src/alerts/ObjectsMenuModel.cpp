@@ -9,10 +9,12 @@ namespace ObjectsMenuModel {
 
 namespace {
 
-QString tr(const char *text)
+// These texts belong to the main object's translations (lupdate reads the
+// context from the macro too).
+struct VigitrayTexts
 {
-    return QCoreApplication::translate("Vigitray", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(Vigitray)
+};
 
 Entry disabledEntry(const QString &text)
 {
@@ -32,17 +34,17 @@ void appendSection(QList<Entry> &entries, const ProfileProblems &profile, bool h
 {
     const ServerConfig &config = profile.config;
     entries.append(Entry::makeSeparator());
-    entries.append(Entry{(hosts ? tr("Down hosts: ") : tr("Problem services: ")) + config.ProfileName,
-                         AlertTexts::statusPageUrl(config, hosts ? 1 : 2), true, false});
+    const QString title = hosts ? VigitrayTexts::tr("Down hosts: ") : VigitrayTexts::tr("Problem services: ");
+    entries.append(Entry{title + config.ProfileName, AlertTexts::statusPageUrl(config, hosts ? 1 : 2), true, false});
     entries.append(Entry::makeSeparator());
 
     const QList<NagiosObjectInfo> objects = sortedByName(hosts ? profile.hosts : profile.services);
     if (!(hosts ? config.EnableHostsMonitoring : config.EnableSrvcsMonitoring))
-        entries.append(disabledEntry(tr("      < monitoring disabled >")));
+        entries.append(disabledEntry(VigitrayTexts::tr("      < monitoring disabled >")));
     else if (profile.failed)
-        entries.append(disabledEntry(tr("   < monitoring is impossible >")));
+        entries.append(disabledEntry(VigitrayTexts::tr("   < monitoring is impossible >")));
     else if (objects.isEmpty())
-        entries.append(disabledEntry(tr("      < empty >")));
+        entries.append(disabledEntry(VigitrayTexts::tr("      < empty >")));
     else
         for (const NagiosObjectInfo &object : objects)
             entries.append(Entry{object.objectName, object.objectLink, true, false});
@@ -72,9 +74,10 @@ QList<Entry> build(const QList<ProfileProblems> &profiles, int kind)
         if (kind == 0 || kind == 2)
             appendSection(entries, profile, false);
     }
-    if (entries.isEmpty())
-        entries.append(Entry{tr("No active profiles found. Click here to open configuration."), QString(), true,
-                             false});
+    if (entries.isEmpty()) {
+        entries.append(Entry{VigitrayTexts::tr("No active profiles found. Click here to open configuration."),
+                             QString(), true, false});
+    }
     return entries;
 }
 
