@@ -1,0 +1,901 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>AboutClass</name>
+    <message>
+        <source>About...</source>
+        <translation>О программе...</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Programm for monitoring &lt;a href=&quot;https://www.nagios.org/&quot;&gt;&lt;span style=&quot; font-weight:700; text-decoration: underline; color:#0000ff;&quot;&gt;Nagios&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Программа для мониторинга &lt;a href=&quot;https://www.nagios.org/&quot;&gt;&lt;span style=&quot; font-weight:700; text-decoration: underline; color:#0000ff;&quot;&gt;Nagios&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Vigitray v </source>
+        <translation>Vigitray, версия </translation>
+    </message>
+    <message>
+        <source>Vigitray developers</source>
+        <translation>Разработчики Vigitray</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Web page: &lt;a href=&quot;https://vigitray.morrowick.org/&quot;&gt;&lt;span style=&quot; font-weight:700; text-decoration: underline; color:#0000ff;&quot;&gt;vigitray.morrowick.org&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Веб-страница: &lt;a href=&quot;https://vigitray.morrowick.org/&quot;&gt;&lt;span style=&quot; font-weight:700; text-decoration: underline; color:#0000ff;&quot;&gt;vigitray.morrowick.org&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Release date: </source>
+        <translation>Дата выпуска: </translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+</context>
+<context>
+    <name>HttpUpdater</name>
+    <message>
+        <source>Invalid server address or path to update information.</source>
+        <translation>Неверный адрес сервера или путь к сведениям об обновлениях.</translation>
+    </message>
+    <message>
+        <source>Can&apos;t parse information about updates location.</source>
+        <translation>Не удалось разобрать сведения о том, где взять обновление.</translation>
+    </message>
+    <message>
+        <source>Can&apos;t get information about updates location. Server return HTTP code: </source>
+        <translation>Не удалось получить сведения о том, где взять обновление. Сервер вернул код HTTP: </translation>
+    </message>
+</context>
+<context>
+    <name>InformationWindow</name>
+    <message>
+        <source> Name of service:</source>
+        <translation> Сервис:</translation>
+    </message>
+    <message>
+        <source> Hostname:</source>
+        <translation> Хост:</translation>
+    </message>
+    <message>
+        <source>Vigitray: change of status</source>
+        <translation>Vigitray: изменение статуса</translation>
+    </message>
+</context>
+<context>
+    <name>InformationWindowClass</name>
+    <message>
+        <source>InformationWindow</source>
+        <translation>Сообщение</translation>
+    </message>
+    <message>
+        <source>Name ...</source>
+        <translation>Имя ...</translation>
+    </message>
+    <message>
+        <source>hostName</source>
+        <translation>hostName</translation>
+    </message>
+    <message>
+        <source> Status:</source>
+        <translation> Статус:</translation>
+    </message>
+    <message>
+        <source> Time:</source>
+        <translation> Время:</translation>
+    </message>
+    <message>
+        <source>status</source>
+        <translation>status</translation>
+    </message>
+    <message>
+        <source>timeEvent</source>
+        <translation>timeEvent</translation>
+    </message>
+    <message>
+        <source>Close automatically</source>
+        <translation>Закрыть автоматически</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>RenameProfile</name>
+    <message>
+        <source>Vigitray: configuration error</source>
+        <translation>Vigitray: ошибка конфигурации</translation>
+    </message>
+    <message>
+        <source>Profile name can&apos;t be empty.</source>
+        <translation>Имя профиля не может быть пустым.</translation>
+    </message>
+</context>
+<context>
+    <name>RenameProfileClass</name>
+    <message>
+        <source>Enter new profile name...</source>
+        <translation>Введите новое имя профиля...</translation>
+    </message>
+</context>
+<context>
+    <name>ServerSession</name>
+    <message>
+        <source>HTTP error ocurred: connection is timed out.
+Monitoring for this profile is impossible.</source>
+        <translation>Ошибка HTTP: истекло время ожидания соединения.
+Мониторинг по этому профилю невозможен.</translation>
+    </message>
+    <message>
+        <source>HTTP error ocurred: the server&apos;s page is larger than 256 MiB.
+Monitoring for this profile is impossible.</source>
+        <translation>Ошибка HTTP: страница сервера больше 256 МиБ.
+Мониторинг по этому профилю невозможен.</translation>
+    </message>
+    <message>
+        <source>HTTP error ocurred: server &apos;</source>
+        <translation>Ошибка HTTP: сервер &apos;</translation>
+    </message>
+    <message>
+        <source>&apos; return error </source>
+        <translation>&apos; вернул ошибку </translation>
+    </message>
+    <message>
+        <source>Monitoring for this profile is impossible.</source>
+        <translation>Мониторинг по этому профилю невозможен.</translation>
+    </message>
+    <message>
+        <source>During the execution of the query
+an error occurred:
+</source>
+        <translation>При выполнении запроса
+произошла ошибка:
+</translation>
+    </message>
+    <message>
+        <source>HTTP error ocurred: unidentified error.
+Monitoring for this profile is impossible.</source>
+        <translation>Ошибка HTTP: неизвестная ошибка.
+Мониторинг по этому профилю невозможен.</translation>
+    </message>
+    <message>
+        <source>HTTP error ocurred: invalid password or username.
+Monitoring for this profile is impossible.</source>
+        <translation>Ошибка HTTP: неверное имя пользователя или пароль.
+Мониторинг по этому профилю невозможен.</translation>
+    </message>
+    <message>
+        <source>Server certificate </source>
+        <translation>Сертификат сервера </translation>
+    </message>
+    <message>
+        <source> contains the following errors:
+</source>
+        <translation> содержит следующие ошибки:
+</translation>
+    </message>
+    <message>
+        <source>On the tab &quot;Misc&quot; in configuration window, you can allow SSL certificates which contain errors.
+</source>
+        <translation>Разрешить SSL-сертификаты с ошибками можно в окне настроек на вкладке «Разное».
+</translation>
+    </message>
+    <message>
+        <source>Profile &apos;</source>
+        <translation>Профиль &apos;</translation>
+    </message>
+    <message>
+        <source>Connection with the server is established.</source>
+        <translation>Соединение с сервером установлено.</translation>
+    </message>
+</context>
+<context>
+    <name>Vigitray</name>
+    <message>
+        <source>
+No active profiles found.</source>
+        <translation>
+Активные профили не найдены.</translation>
+    </message>
+    <message>
+        <source>
+Active profiles: </source>
+        <translation>
+Активных профилей: </translation>
+    </message>
+    <message>
+        <source>
+Hosts down count: </source>
+        <translation>
+Недоступных хостов: </translation>
+    </message>
+    <message>
+        <source>
+Problem services: </source>
+        <translation>
+Проблемных сервисов: </translation>
+    </message>
+    <message>
+        <source>
+Data obtained: </source>
+        <translation>
+Данные получены: </translation>
+    </message>
+    <message>
+        <source>Change status of </source>
+        <translation>Изменение статуса </translation>
+    </message>
+    <message>
+        <source>service</source>
+        <translation>сервиса</translation>
+    </message>
+    <message>
+        <source>host</source>
+        <translation>хоста</translation>
+    </message>
+    <message>
+        <source>Profile &apos;</source>
+        <translation>Профиль &apos;</translation>
+    </message>
+    <message>
+        <source>Name: </source>
+        <translation>Имя: </translation>
+    </message>
+    <message>
+        <source>Status: </source>
+        <translation>Статус: </translation>
+    </message>
+    <message>
+        <source>Down hosts: </source>
+        <translation>Недоступные хосты: </translation>
+    </message>
+    <message>
+        <source>Problem services: </source>
+        <translation>Проблемные сервисы: </translation>
+    </message>
+    <message>
+        <source>      &lt; monitoring disabled &gt;</source>
+        <translation>      &lt; мониторинг отключён &gt;</translation>
+    </message>
+    <message>
+        <source>   &lt; monitoring is impossible &gt;</source>
+        <translation>   &lt; мониторинг невозможен &gt;</translation>
+    </message>
+    <message>
+        <source>      &lt; empty &gt;</source>
+        <translation>      &lt; пусто &gt;</translation>
+    </message>
+    <message>
+        <source>No active profiles found. Click here to open configuration.</source>
+        <translation>Активные профили не найдены. Щёлкните здесь, чтобы открыть настройки.</translation>
+    </message>
+    <message>
+        <source>Vigitray: warning</source>
+        <translation>Vigitray: предупреждение</translation>
+    </message>
+    <message>
+        <source>The settings file could not be read. It has been kept as
+%1
+and the default settings are used instead.</source>
+        <translation>Не удалось прочитать файл настроек. Он сохранён как
+%1
+Вместо него используются настройки по умолчанию.</translation>
+    </message>
+    <message>
+        <source>Default configuration is created but can&apos;t be read.</source>
+        <translation>Конфигурация по умолчанию создана, но прочитать её не удаётся.</translation>
+    </message>
+    <message>
+        <source>Vigitray: configuration error.</source>
+        <translation>Vigitray: ошибка конфигурации.</translation>
+    </message>
+    <message>
+        <source>No profile configurations can be found. Please configure programm before using.</source>
+        <translation>Не найдено ни одного профиля. Настройте программу перед началом работы.</translation>
+    </message>
+    <message>
+        <source>Vigitray: error</source>
+        <translation>Vigitray: ошибка</translation>
+    </message>
+    <message>
+        <source>Can&apos;t launch any server profile.</source>
+        <translation>Не удалось запустить ни один профиль сервера.</translation>
+    </message>
+    <message>
+        <source>Server &lt;</source>
+        <translation>Сервер &lt;</translation>
+    </message>
+    <message>
+        <source>Old configuration is found but is incorrect. Please reconfigure programm.</source>
+        <translation>Найдена конфигурация прежней версии, но она содержит ошибки. Настройте программу заново.</translation>
+    </message>
+    <message>
+        <source>Passwords can&apos;t be kept in the desktop&apos;s credential store (%1). Passwords you enter are used until Vigitray exits and are never written to disk in the clear.</source>
+        <translation>Пароли не удаётся сохранить в хранилище учётных данных рабочего стола (%1). Введённые пароли действуют до выхода из Vigitray и никогда не записываются на диск в открытом виде.</translation>
+    </message>
+    <message>
+        <source>Vigitray: configuration error</source>
+        <translation>Vigitray: ошибка конфигурации</translation>
+    </message>
+    <message>
+        <source>Server port is not specified and will be installed in the default.</source>
+        <translation>Порт сервера не указан, будет использован порт по умолчанию.</translation>
+    </message>
+    <message>
+        <source>&quot; was already added to the list.</source>
+        <translation>» уже есть в списке.</translation>
+    </message>
+    <message>
+        <source>Host with name &quot;</source>
+        <translation>Хост «</translation>
+    </message>
+    <message>
+        <source>Service &quot;</source>
+        <translation>Сервис «</translation>
+    </message>
+    <message>
+        <source>No active profile configurations found.</source>
+        <translation>Активные профили не найдены.</translation>
+    </message>
+    <message>
+        <source>Vigitray: configuration changed</source>
+        <translation>Vigitray: конфигурация изменена</translation>
+    </message>
+    <message>
+        <source>Configuration of profile &apos;</source>
+        <translation>Конфигурация профиля &apos;</translation>
+    </message>
+    <message>
+        <source>&apos; was changed. Save changes?</source>
+        <translation>&apos; изменена. Сохранить изменения?</translation>
+    </message>
+    <message>
+        <source>Profile name &apos;</source>
+        <translation>Профиль с именем &apos;</translation>
+    </message>
+    <message>
+        <source>&apos; is already exist.
+Please enter another name.</source>
+        <translation>&apos; уже существует.
+Введите другое имя.</translation>
+    </message>
+    <message>
+        <source>Enter new profile name</source>
+        <translation>Введите имя нового профиля</translation>
+    </message>
+    <message>
+        <source>Vigitray: changing configuration</source>
+        <translation>Vigitray: изменение конфигурации</translation>
+    </message>
+    <message>
+        <source>This action will set default configuration for profile &apos;</source>
+        <translation>Для профиля &apos;</translation>
+    </message>
+    <message>
+        <source>&apos;. Confirm?</source>
+        <translation>&apos; будут установлены настройки по умолчанию. Продолжить?</translation>
+    </message>
+    <message>
+        <source>Enter new name for profile &apos;</source>
+        <translation>Введите новое имя профиля &apos;</translation>
+    </message>
+    <message>
+        <source>Can&apos;t find profile with name &apos;</source>
+        <translation>Не удалось найти профиль с именем &apos;</translation>
+    </message>
+    <message>
+        <source>&apos; in configuration.</source>
+        <translation>&apos; в конфигурации.</translation>
+    </message>
+    <message>
+        <source>Really delete profile &apos;</source>
+        <translation>Удалить профиль &apos;</translation>
+    </message>
+    <message>
+        <source>&apos;? This operation can&apos;t be undone.</source>
+        <translation>&apos;? Это действие нельзя отменить.</translation>
+    </message>
+    <message>
+        <source>No profiles of Nagios servers found. Please add a profile.</source>
+        <translation>Профили серверов Nagios не найдены. Добавьте профиль.</translation>
+    </message>
+    <message>
+        <source>Vigitray: information</source>
+        <translation>Vigitray: информация</translation>
+    </message>
+    <message>
+        <source>
+&quot;Yes&quot; - terminate programm&apos;s execution.
+&quot;No&quot; - continue programm&apos;s execution without changing configuration.
+&quot;Cancel&quot; - open settings.</source>
+        <translation>
+«Да» — завершить работу программы.
+«Нет» — продолжить работу, не меняя настроек.
+«Отмена» — открыть настройки.</translation>
+    </message>
+    <message>
+        <source>&lt;font&gt;New version of programm is available: </source>
+        <translation>&lt;font&gt;Доступна новая версия программы: </translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;Current version: </source>
+        <translation>&lt;br&gt;Текущая версия: </translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;Click &lt;a href=&apos;</source>
+        <translation>&lt;br&gt;Скачать её можно &lt;a href=&apos;</translation>
+    </message>
+    <message>
+        <source>&apos;&gt;here&lt;/a&gt; for download.&lt;/font&gt;</source>
+        <translation>&apos;&gt;здесь&lt;/a&gt;.&lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>You are using the latest stable version of the program.</source>
+        <translation>У вас последняя стабильная версия программы.</translation>
+    </message>
+    <message>
+        <source>Can&apos;t get information about latest version: &apos;</source>
+        <translation>Не удалось получить сведения о последней версии: &apos;</translation>
+    </message>
+    <message>
+        <source>You can obtain the necessary libraries for work using HTTPS can </source>
+        <translation>Библиотеки, необходимые для работы по HTTPS, можно получить </translation>
+    </message>
+    <message>
+        <source>here</source>
+        <translation>здесь</translation>
+    </message>
+    <message>
+        <source>.The work using HTTPS is impossible now.</source>
+        <translation>. Сейчас работа по HTTPS невозможна.</translation>
+    </message>
+    <message>
+        <source>Profile name can&apos;t be empty.</source>
+        <translation>Имя профиля не может быть пустым.</translation>
+    </message>
+    <message>
+        <source>No server address of Nagios found.</source>
+        <translation>Не указан адрес сервера Nagios.</translation>
+    </message>
+    <message>
+        <source>Invalid server port number Nagios.</source>
+        <translation>Неверный номер порта сервера Nagios.</translation>
+    </message>
+    <message>
+        <source>No request for the status of hosts.</source>
+        <translation>Не указан запрос статуса хостов.</translation>
+    </message>
+    <message>
+        <source>No request for the status of services.</source>
+        <translation>Не указан запрос статуса сервисов.</translation>
+    </message>
+    <message>
+        <source>Not specified HTTP username.</source>
+        <translation>Не указано имя пользователя HTTP.</translation>
+    </message>
+    <message>
+        <source>Not specified HTTP password.</source>
+        <translation>Не указан пароль HTTP.</translation>
+    </message>
+    <message>
+        <source>Not a valid regular expression to analyze the status of hosts.</source>
+        <translation>Неверное регулярное выражение для разбора статуса хостов.</translation>
+    </message>
+    <message>
+        <source>Not a valid regular expression to analyze the status of services.</source>
+        <translation>Неверное регулярное выражение для разбора статуса сервисов.</translation>
+    </message>
+    <message>
+        <source>Not specified no status for the host!</source>
+        <translation>Не выбран ни один статус хоста!</translation>
+    </message>
+    <message>
+        <source>Not specified no status for the service!</source>
+        <translation>Не выбран ни один статус сервиса!</translation>
+    </message>
+    <message numerus="yes">
+        <source>Incorrect regular expression(s) in the list of hosts: </source>
+        <translation>
+            <numerusform>В списке хостов %n неверное регулярное выражение: </numerusform>
+            <numerusform>В списке хостов %n неверных регулярных выражения: </numerusform>
+            <numerusform>В списке хостов %n неверных регулярных выражений: </numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Incorrect regular expression(s) in the list of services: </source>
+        <translation>
+            <numerusform>В списке сервисов %n неверное регулярное выражение: </numerusform>
+            <numerusform>В списке сервисов %n неверных регулярных выражения: </numerusform>
+            <numerusform>В списке сервисов %n неверных регулярных выражений: </numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&lt;empty name&gt;</source>
+        <translation>&lt;пустое имя&gt;</translation>
+    </message>
+    <message>
+        <source>Invalid server port number Nagios: </source>
+        <translation>Неверный номер порта сервера Nagios: </translation>
+    </message>
+</context>
+<context>
+    <name>VigitrayClass</name>
+    <message>
+        <source>Vigitray</source>
+        <translation>Vigitray</translation>
+    </message>
+    <message>
+        <source>Servers settings</source>
+        <translation>Настройки серверов</translation>
+    </message>
+    <message>
+        <source>Profile:</source>
+        <translation>Профиль:</translation>
+    </message>
+    <message>
+        <source>enable</source>
+        <translation>включён</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Действия</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Сервер</translation>
+    </message>
+    <message>
+        <source>Server address:</source>
+        <translation>Адрес сервера:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Порт:</translation>
+    </message>
+    <message>
+        <source>99999; </source>
+        <translation>99999; </translation>
+    </message>
+    <message>
+        <source>Request period:</source>
+        <translation>Период опроса:</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>с</translation>
+    </message>
+    <message>
+        <source>Connect using a secure connection (HTTPS)</source>
+        <translation>Защищённое соединение (HTTPS)</translation>
+    </message>
+    <message>
+        <source>Automatically close the message in:</source>
+        <translation>Закрывать сообщения автоматически через:</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>мин</translation>
+    </message>
+    <message>
+        <source>Use the following executable directory:</source>
+        <translation>Каталог CGI-программ:</translation>
+    </message>
+    <message>
+        <source>Use the following query for host:</source>
+        <translation>Запрос статуса хостов:</translation>
+    </message>
+    <message>
+        <source>Use the following query for services:</source>
+        <translation>Запрос статуса сервисов:</translation>
+    </message>
+    <message>
+        <source>Use HTTP authentication</source>
+        <translation>HTTP-аутентификация</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Пользователь:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Пароль:</translation>
+    </message>
+    <message>
+        <source>Filtering hosts</source>
+        <translation>Фильтр хостов</translation>
+    </message>
+    <message>
+        <source>Notify about changes in status of</source>
+        <translation>Сообщать об изменении статуса</translation>
+    </message>
+    <message>
+        <source>all hosts except specified</source>
+        <translation>всех хостов, кроме указанных</translation>
+    </message>
+    <message>
+        <source>only specified hosts</source>
+        <translation>только указанных хостов</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Добавить</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Del</source>
+        <translation>Del</translation>
+    </message>
+    <message>
+        <source>Use regular expressions for filtering hosts information</source>
+        <translation>Использовать регулярные выражения в фильтре хостов</translation>
+    </message>
+    <message>
+        <source>Filtering service</source>
+        <translation>Фильтр сервисов</translation>
+    </message>
+    <message>
+        <source>all services except specified</source>
+        <translation>всех сервисов, кроме указанных</translation>
+    </message>
+    <message>
+        <source>only specified services</source>
+        <translation>только указанных сервисов</translation>
+    </message>
+    <message>
+        <source>Use regular expressions for filtering services information</source>
+        <translation>Использовать регулярные выражения в фильтре сервисов</translation>
+    </message>
+    <message>
+        <source>Statuses</source>
+        <translation>Статусы</translation>
+    </message>
+    <message>
+        <source> Basic Configuration - specify the statuses that need to be notified of</source>
+        <translation> Простая настройка: о каких статусах сообщать</translation>
+    </message>
+    <message>
+        <source>Host Status:</source>
+        <translation>Статусы хостов:</translation>
+    </message>
+    <message>
+        <source>HOSTDOWN</source>
+        <translation>HOSTDOWN</translation>
+    </message>
+    <message>
+        <source>HOSTUNREACHABLE</source>
+        <translation>HOSTUNREACHABLE</translation>
+    </message>
+    <message>
+        <source>Service Status:</source>
+        <translation>Статусы сервисов:</translation>
+    </message>
+    <message>
+        <source>CRITICAL</source>
+        <translation>CRITICAL</translation>
+    </message>
+    <message>
+        <source>WARNING</source>
+        <translation>WARNING</translation>
+    </message>
+    <message>
+        <source>UNKNOWN</source>
+        <translation>UNKNOWN</translation>
+    </message>
+    <message>
+        <source>Advanced Configuration</source>
+        <translation>Расширенная настройка</translation>
+    </message>
+    <message>
+        <source>Set up a regular expression to analyze the status of hosts:</source>
+        <translation>Регулярное выражение для разбора статуса хостов:</translation>
+    </message>
+    <message>
+        <source>Numbers of coincidences of the regular expression:</source>
+        <translation>Номера групп в регулярном выражении:</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>Статус:</translation>
+    </message>
+    <message>
+        <source>0; </source>
+        <translation>0; </translation>
+    </message>
+    <message>
+        <source>Link:</source>
+        <translation>Ссылка:</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Имя:</translation>
+    </message>
+    <message>
+        <source>Set up a regular expression to analyze the status of services:</source>
+        <translation>Регулярное выражение для разбора статуса сервисов:</translation>
+    </message>
+    <message>
+        <source>Misc</source>
+        <translation>Разное</translation>
+    </message>
+    <message>
+        <source>Различные конфигурационные параметры</source>
+        <translation>Прочие параметры профиля</translation>
+    </message>
+    <message>
+        <source>Monitoring of hosts</source>
+        <translation>Мониторинг хостов</translation>
+    </message>
+    <message>
+        <source>Show message about changing the status of hosts</source>
+        <translation>Сообщать об изменении статуса хостов</translation>
+    </message>
+    <message>
+        <source>Monitoring of services</source>
+        <translation>Мониторинг сервисов</translation>
+    </message>
+    <message>
+        <source>Show messages about changing the status of services</source>
+        <translation>Сообщать об изменении статуса сервисов</translation>
+    </message>
+    <message>
+        <source>Popup messages always on top</source>
+        <translation>Всплывающие сообщения поверх всех окон</translation>
+    </message>
+    <message>
+        <source>Use tray instead of the message popups</source>
+        <translation>Сообщения в трее вместо всплывающих окон</translation>
+    </message>
+    <message>
+        <source>Open page object when you click on the message tray</source>
+        <translation>Открывать страницу объекта по щелчку на сообщении в трее</translation>
+    </message>
+    <message>
+        <source>Icon in system tray flashes on status change</source>
+        <translation>Мигать значком в трее при изменении статуса</translation>
+    </message>
+    <message>
+        <source>Disable sounds</source>
+        <translation>Без звука</translation>
+    </message>
+    <message>
+        <source> SSL (HTTPS) </source>
+        <translation> SSL (HTTPS) </translation>
+    </message>
+    <message>
+        <source>Reject SSL certificates with errors</source>
+        <translation>Отклонять SSL-сертификаты с ошибками</translation>
+    </message>
+    <message>
+        <source>Accept certificates with errors</source>
+        <translation>Принимать сертификаты с ошибками</translation>
+    </message>
+    <message>
+        <source>General settings</source>
+        <translation>Общие настройки</translation>
+    </message>
+    <message>
+        <source>Avoid the overlapping of popup messages</source>
+        <translation>Не допускать наложения всплывающих сообщений</translation>
+    </message>
+    <message>
+        <source>Disable localization</source>
+        <translation>Отключить локализацию</translation>
+    </message>
+    <message>
+        <source>Disable auto update</source>
+        <translation>Не проверять обновления автоматически</translation>
+    </message>
+    <message>
+        <source> Clicking on the icon in the tray </source>
+        <translation> Щелчок по значку в трее </translation>
+    </message>
+    <message>
+        <source>Left button - menu for the hosts and services</source>
+        <translation>Левая кнопка — меню хостов и сервисов</translation>
+    </message>
+    <message>
+        <source>Left button - the list of hosts, the middle (wheel) - the list of services</source>
+        <translation>Левая кнопка — список хостов, средняя (колесо) — список сервисов</translation>
+    </message>
+    <message>
+        <source>Left button - the list of services, the middle (wheel) - the list of hosts</source>
+        <translation>Левая кнопка — список сервисов, средняя (колесо) — список хостов</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>О программе</translation>
+    </message>
+    <message>
+        <source>List of down hosts</source>
+        <translation>Недоступные хосты</translation>
+    </message>
+    <message>
+        <source>List of problem services</source>
+        <translation>Проблемные сервисы</translation>
+    </message>
+    <message>
+        <source>         &lt; empty &gt;</source>
+        <translation>         &lt; пусто &gt;</translation>
+    </message>
+    <message>
+        <source>&lt; empty &gt;</source>
+        <translation>&lt; пусто &gt;</translation>
+    </message>
+    <message>
+        <source>Close all messages</source>
+        <translation>Закрыть все сообщения</translation>
+    </message>
+    <message>
+        <source>&lt; monitoring disabled &gt;</source>
+        <translation>&lt; мониторинг отключён &gt;</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>Проверить обновления</translation>
+    </message>
+    <message>
+        <source>New profile</source>
+        <translation>Новый профиль</translation>
+    </message>
+    <message>
+        <source>Create new profile</source>
+        <translation>Создать новый профиль</translation>
+    </message>
+    <message>
+        <source>Save profile</source>
+        <translation>Сохранить профиль</translation>
+    </message>
+    <message>
+        <source>Save current profile</source>
+        <translation>Сохранить текущий профиль</translation>
+    </message>
+    <message>
+        <source>Delete profile</source>
+        <translation>Удалить профиль</translation>
+    </message>
+    <message>
+        <source>Delete current profile</source>
+        <translation>Удалить текущий профиль</translation>
+    </message>
+    <message>
+        <source>Default settings</source>
+        <translation>Настройки по умолчанию</translation>
+    </message>
+    <message>
+        <source>Set default settings for current profile</source>
+        <translation>Вернуть текущему профилю настройки по умолчанию</translation>
+    </message>
+    <message>
+        <source>Rename profile</source>
+        <translation>Переименовать профиль</translation>
+    </message>
+    <message>
+        <source>Rename current profile</source>
+        <translation>Переименовать текущий профиль</translation>
+    </message>
+</context>
+</TS>
