@@ -1,0 +1,348 @@
+// The Russian interface and the application directory, with the system
+// locale ru_RU (CTest sets LANG): texts from the built-in catalogues, the
+// user's own catalogues taking their place, "Disable localization" at start
+// and switched with OK, the sounds kept, restored, or moved to the temporary
+// directory when the home refuses the application directory.
+#include "BoxReader.h"
+#include "InformationWindow.h"
+#include "KeyringSandbox.h"
+#include "LocalizationHelpers.h"
+#include "PulseSandbox.h"
+#include "ServerSession.h"
+#include "TestMain.h"
+#include "Vigitray.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QPointer>
+#include <QSettings>
+#include <QSoundEffect>
+
+#ifndef VIGITRAY_USER_CATALOGUES_DIR
+#error "VIGITRAY_USER_CATALOGUES_DIR must name the directory of the test's own compiled catalogues"
+#endif
+
+using namespace LocalizationHelpers;
+
+namespace {
+
+QString appDirPath()
+{
+    return QDir::homePath() + QStringLiteral("/.Morrowick/Vigitray");
+}
+
+const QStringList russianProgramTexts{
+    QStringLiteral("Настройки серверов"), QStringLiteral("Общие настройки"), QStringLiteral("Разное"),
+    QStringLiteral("Отключить локализацию"), QStringLiteral("Отмена"),
+    QStringLiteral("Настройки"), QStringLiteral("Проверить обновления"), QStringLiteral("О программе"),
+    QStringLiteral("Закрыть все сообщения"), QStringLiteral("Выход"),
+    QStringLiteral("Сохранить профиль"), QStringLiteral("Настройки по умолчанию"),
+    QStringLiteral("Переименовать профиль"), QStringLiteral("Новый профиль"), QStringLiteral("Удалить профиль")};
+
+const QStringList russianButtons{QStringLiteral("&Да"), QStringLiteral("&Нет"), QStringLiteral("Отмена")};
+
+const QString creating = QStringLiteral("Creating application directory.");
+const QString installing = QStringLiteral("Installing translators. System locale is: \"ru_RU\"");
+const QString programFallback = QStringLiteral(
+    "Can't load programm translator 'VigitrayLang_ru_RU' from filesystem. Loading from internal programm resources.");
+const QString programResource = QStringLiteral("Loading \":/translators/VigitrayLang_ru_RU\"");
+const QString commonFallback = QStringLiteral(
+    "Can't load common translator 'qt_ru_RU' from filesystem. Loading from internal programm resources.");
+const QString commonResource = QStringLiteral("Loading \":/translators/qt_ru_RU\"");
+
+NagiosObjectInfo hostDown(const QString &name)
+{
+    NagiosObjectInfo info;
+    info.objectType = 0;
+    info.objectState = 0;
+    info.objectName = name;
+    info.objectStatus = QStringLiteral("DOWN");
+    info.objectLink = QStringLiteral("http://127.0.0.1:9/nagios/cgi-bin/extinfo.cgi?type=1&host=") + name;
+    return info;
+}
+
+// The playing state at every change of a sound effect: true then false is
+// one playback to its end.
+struct PlaybackLog
+{
+    explicit PlaybackLog(QSoundEffect *effect)
+    {
+        QObject::connect(effect, &QSoundEffect::playingChanged, &context,
+                         [this, effect] { states << effect->isPlaying(); });
+    }
+    bool playedThrough() const { return states.size() >= 2 && states.first() && !states.last(); }
+
+    QList<bool> states;
+    QObject context;
+};
+
+} // namespace
+
+class tst_Localization : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void russianFromBuiltInCatalogues();
+    void englishWhenLocalizationIsDisabled();
+    void catalogueInApplicationDirectoryWins_data();
+    void catalogueInApplicationDirectoryWins();
+    void switchingLocalizationWithOk();
+    void ownSoundIsKeptAndMissingOneRestored();
+    void homeRefusingTheDirectoryUsesTemp();
+
+private:
+    QString tempDir;
+    PulseSandbox pulse;
+};
+
+void tst_Localization::initTestCase()
+{
+    // The catalogues are chosen by the locale the environment gives the process.
+    QCOMPARE(QLocale::system().name(), QStringLiteral("ru_RU"));
+    KeyringSandbox::useDeadBus();
+    // The temporary directory the program falls back to is this test's own.
+    tempDir = QDir::homePath() + QStringLiteral("/tmp");
+    QVERIFY(QDir().mkpath(tempDir));
+    qputenv("TMPDIR", QFile::encodeName(tempDir));
+    QCOMPARE(QDir::tempPath(), tempDir);
+    // Sounds really play, into a null sink; started before the first sound exists.
+    QString error;
+    QVERIFY2(pulse.start(&error), qPrintable(error));
+}
+
+void tst_Localization::init()
+{
+    QFile::remove(QDir::homePath() + QStringLiteral("/.Morrowick"));
+    QDir(QDir::homePath() + QStringLiteral("/.Morrowick")).removeRecursively();
+    for (const QString &name : QDir(tempDir).entryList(QDir::Files))
+        QFile::remove(tempDir + QLatin1Char('/') + name);
+}
+
+void tst_Localization::cleanup()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (qobject_cast<InformationWindow *>(widget))
+            widget->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(ServerSession::activeSessionsCount, 0);
+    // No translator outlives its agent.
+    QCOMPARE(standardButtonTexts(), englishButtons);
+    QCOMPARE(QCoreApplication::translate("VigitrayClass", "General settings"), QStringLiteral("General settings"));
+}
+
+// An empty application directory: both catalogues come from the resources,
+// and every kind of window speaks Russian.
+void tst_Localization::russianFromBuiltInCatalogues()
+{
+    writeSettings(false);
+    DirectoryLog log;
+    Vigitray agent;
+    QCOMPARE(log.lines(),
+             (QStringList{creating, installing, programFallback, programResource, commonFallback, commonResource}));
+    QVERIFY(QFileInfo(appDirPath()).isDir());
+
+    QCOMPARE(programTexts(agent), russianProgramTexts);
+    QCOMPARE(standardButtonTexts(), russianButtons);
+    QCOMPARE(agent.systemTrayIcon().toolTip(), QStringLiteral("Vigitray\nАктивные профили не найдены."));
+
+    // A popup for a host that went down.
+    ServerConfig config;
+    config.ProfileName = QStringLiteral("Lab");
+    QPointer<InformationWindow> popup = new InformationWindow(nullptr, hostDown(QStringLiteral("web01")), config,
+                                                              QPoint(100, 100));
+    QCOMPARE(popup->windowTitle(), QStringLiteral("Vigitray: изменение статуса"));
+    QCOMPARE(popup->form().lbObjectName->text(), QStringLiteral(" Хост:"));
+    QCOMPARE(popup->form().cbAutoClose->text(), QStringLiteral("Закрыть автоматически"));
+    popup->close();
+
+    // The box of a fatal session error: its text tells what each button
+    // does, under the names the buttons carry.
+    BoxReader reader(QMessageBox::No);
+    agent.reciveInfoMessage(QStringLiteral("Ошибка HTTP: неизвестная ошибка."), ServerSession::FatalErrorMessage);
+    QCOMPARE(reader.boxes.size(), 1);
+    const BoxReader::Box &box = reader.boxes.first();
+    QCOMPARE(box.title, QStringLiteral("Vigitray: ошибка"));
+    QCOMPARE(box.buttons, russianButtons);
+    for (QString button : box.buttons)
+        QVERIFY2(box.text.contains(QLatin1Char(u'«') + button.remove(QLatin1Char('&')) + QLatin1Char(u'»')),
+                 qPrintable(box.text));
+}
+
+// Start-up with the option set: nothing is loaded, nothing removed.
+void tst_Localization::englishWhenLocalizationIsDisabled()
+{
+    writeSettings(true);
+    DirectoryLog log;
+    Vigitray agent;
+    QCOMPARE(log.lines(), (QStringList{creating, QStringLiteral("Uninstall translators.")}));
+    QCOMPARE(programTexts(agent), englishProgramTexts);
+    QCOMPARE(standardButtonTexts(), englishButtons);
+    QCOMPARE(agent.systemTrayIcon().toolTip(), QStringLiteral("Vigitray\nNo active profiles found."));
+}
+
+void tst_Localization::catalogueInApplicationDirectoryWins_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("tabText");
+    QTest::addColumn<QStringList>("buttons");
+
+    // Each catalogue is looked up on its own: the user's replaces the
+    // built-in one of its kind (whole, so texts it lacks stay English) and
+    // leaves the other alone.
+    QTest::newRow("program") << QStringLiteral("VigitrayLang_ru.qm")
+                             << QStringList{installing, commonFallback, commonResource}
+                             << QStringLiteral("Серверы (свой перевод)") << russianButtons;
+    QTest::newRow("toolkit") << QStringLiteral("qt_ru.qm")
+                             << QStringList{installing, programFallback, programResource}
+                             << QStringLiteral("Настройки серверов")
+                             << QStringList{QStringLiteral("&Да (свой перевод)"), QStringLiteral("&No"),
+                                            QStringLiteral("Cancel")};
+}
+
+void tst_Localization::catalogueInApplicationDirectoryWins()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, tabText);
+    QFETCH(QStringList, buttons);
+
+    QVERIFY(QDir().mkpath(appDirPath()));
+    QVERIFY(QFile::copy(QStringLiteral(VIGITRAY_USER_CATALOGUES_DIR "/") + file, appDirPath() + QLatin1Char('/') + file));
+    writeSettings(false);
+    DirectoryLog log;
+    Vigitray agent;
+    QCOMPARE(log.lines(), lines);
+    QCOMPARE(agent.form().tabMain->tabText(0), tabText);
+    QCOMPARE(standardButtonTexts(), buttons);
+}
+
+// "Disable localization" ticked and confirmed with OK turns the open window
+// English at once, and back; the option is written only when it changed.
+void tst_Localization::switchingLocalizationWithOk()
+{
+    writeSettings(false);
+    BoxReader boxes(QMessageBox::Ok);
+    Vigitray agent;
+    Ui::VigitrayClass &ui = agent.form();
+    agent.showAndReadConfig();
+    QVERIFY(agent.isVisible());
+    QCOMPARE(programTexts(agent), russianProgramTexts);
+    QCOMPARE(ui.cboxProfileName->currentText(), QStringLiteral("Lab"));
+
+    // OK with the box as it was: the stored option is not touched.
+    store().remove(QStringLiteral("CommonSettings/DisableLocalization"));
+    QTest::mouseClick(ui.btnOk, Qt::LeftButton);
+    QVERIFY(!agent.isVisible());
+    QVERIFY(!store().contains(QStringLiteral("CommonSettings/DisableLocalization")));
+    QCOMPARE(programTexts(agent), russianProgramTexts);
+
+    struct Step
+    {
+        bool disable;
+        QStringList programTexts;
+        QStringList buttons;
+        QString line;
+    };
+    const QList<Step> steps{{true, englishProgramTexts, englishButtons, QStringLiteral("Uninstall translators.")},
+                            {false, russianProgramTexts, russianButtons, installing}};
+    for (const Step &step : steps) {
+        agent.showAndReadConfig();
+        ui.tabMain->setCurrentIndex(1);
+        QVERIFY(ui.cbDisableLocalization->isChecked() != step.disable);
+        ui.cbDisableLocalization->click();
+        QCOMPARE(ui.cbDisableLocalization->isChecked(), step.disable);
+
+        DirectoryLog log;
+        QTest::mouseClick(ui.btnOk, Qt::LeftButton);
+        QVERIFY(log.lines().contains(step.line));
+        QCOMPARE(programTexts(agent), step.programTexts);
+        QCOMPARE(standardButtonTexts(), step.buttons);
+        QCOMPARE(store().value(QStringLiteral("CommonSettings/DisableLocalization")).toBool(), step.disable);
+        // The profile in the form is the same, and it was saved with OK.
+        QCOMPARE(ui.cboxProfileName->currentText(), QStringLiteral("Lab"));
+        QCOMPARE(agent.serverSessions().size(), 1);
+    }
+    QCOMPARE(boxes.boxes.size(), 0);
+}
+
+// A sound of the user's own stays; a deleted one is back at the next load.
+void tst_Localization::ownSoundIsKeptAndMissingOneRestored()
+{
+    const QByteArray ownSound = contentsOf(QStringLiteral(":/sounds/HostDown.wav"));
+    const QByteArray builtInUp = contentsOf(QStringLiteral(":/sounds/HostUp.wav"));
+    const QByteArray builtInDown = contentsOf(QStringLiteral(":/sounds/HostDown.wav"));
+    QVERIFY(!builtInUp.isEmpty() && !builtInDown.isEmpty() && builtInUp != builtInDown);
+
+    const QString upPath = appDirPath() + QStringLiteral("/HostUp.wav");
+    const QString downPath = appDirPath() + QStringLiteral("/HostDown.wav");
+    QVERIFY(QDir().mkpath(appDirPath()));
+    {
+        QFile own(upPath);
+        QVERIFY(own.open(QIODevice::WriteOnly));
+        own.write(ownSound); // the problem sound, chosen for recoveries too
+    }
+    QVERIFY(QFile::setPermissions(upPath, QFile::ReadOwner));
+    const QDateTime ownModified = QFileInfo(upPath).lastModified();
+
+    writeSettings(true);
+    Vigitray agent;
+    QCOMPARE(contentsOf(upPath), ownSound);
+    QCOMPARE(QFileInfo(upPath).lastModified(), ownModified);
+    QVERIFY(!QFileInfo(upPath).permissions().testFlag(QFile::WriteOwner));
+    QCOMPARE(contentsOf(downPath), builtInDown);
+    // The copy is the user's to replace.
+    QVERIFY(QFileInfo(downPath).permissions().testFlag(QFile::WriteOwner));
+
+    QVERIFY(QFile::remove(downPath));
+    QList<ServerConfig> profiles;
+    QVERIFY(agent.loadConfiguration(profiles));
+    QCOMPARE(contentsOf(downPath), builtInDown);
+    QCOMPARE(contentsOf(upPath), ownSound);
+    QCOMPARE(agent.alertSound(false)->source(), QUrl::fromLocalFile(downPath));
+    QCOMPARE(agent.alertSound(true)->source(), QUrl::fromLocalFile(upPath));
+}
+
+// The home has no room for ~/.Morrowick: as root, for whom permission bits
+// do not count, the way is blocked by a plain file of that name. The sounds
+// go to the temporary directory and play from there.
+void tst_Localization::homeRefusingTheDirectoryUsesTemp()
+{
+    {
+        QFile blocker(QDir::homePath() + QStringLiteral("/.Morrowick"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(!QDir().mkpath(appDirPath()));
+
+    writeSettings(true);
+    DirectoryLog log;
+    Vigitray agent;
+    QCOMPARE(log.lines(),
+             (QStringList{creating,
+                          QStringLiteral("Can't create application directory. Using system TEMP directory as application "
+                                         "directory"),
+                          QStringLiteral("Uninstall translators.")}));
+    const QString downPath = tempDir + QStringLiteral("/HostDown.wav");
+    const QString upPath = tempDir + QStringLiteral("/HostUp.wav");
+    QCOMPARE(contentsOf(downPath), contentsOf(QStringLiteral(":/sounds/HostDown.wav")));
+    QCOMPARE(contentsOf(upPath), contentsOf(QStringLiteral(":/sounds/HostUp.wav")));
+    QVERIFY(!QFileInfo::exists(appDirPath()));
+
+    // A host goes down: the problem sound is the copy in the temporary directory.
+    QCOMPARE(agent.serverSessions().size(), 1);
+    QSoundEffect *sound = agent.alertSound(false);
+    QCOMPARE(sound->source(), QUrl::fromLocalFile(downPath));
+    PlaybackLog playback(sound);
+    emit agent.serverSessions().first()->newDataAvailable({hostDown(QStringLiteral("web01"))});
+    QTRY_VERIFY_WITH_TIMEOUT(playback.playedThrough(), 15000);
+    QCOMPARE(sound->status(), QSoundEffect::Ready);
+}
+
+VIGITRAY_TEST_MAIN(tst_Localization)
+#include "tst_Localization.moc"
