@@ -127,6 +127,17 @@ void tst_LocalizationDesktop::russianOnScreen()
                                      QStringLiteral("Выход")}));
     QTRY_VERIFY(!QApplication::activePopupWidget());
 
+    // The About window, from the tray menu's entry.
+    ui.actionAbout->trigger();
+    QWidget *about = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String("AboutClass") && widget->isVisible())
+            about = widget;
+    QVERIFY(about);
+    QCOMPARE(about->windowTitle(), QStringLiteral("О программе..."));
+    QVERIFY2(photograph(about, QStringLiteral("about.png"), &error), qPrintable(error));
+    about->close();
+
     // A popup for a host that went down.
     emit agent.serverSessions().first()->newDataAvailable({hostDown(QStringLiteral("web01"))});
     QPointer<InformationWindow> popup = shownPopup();
