@@ -7,6 +7,7 @@
 #include "InformationWindow.h"
 #include "KeyringSandbox.h"
 #include "LocalizationHelpers.h"
+#include "ProfileChecks.h"
 #include "PulseSandbox.h"
 #include "ServerSession.h"
 #include "TestMain.h"
@@ -90,6 +91,8 @@ private slots:
 
     void russianFromBuiltInCatalogues();
     void englishWhenLocalizationIsDisabled();
+    void pluralFormsOfInvalidPatterns_data();
+    void pluralFormsOfInvalidPatterns();
     void catalogueInApplicationDirectoryWins_data();
     void catalogueInApplicationDirectoryWins();
     void switchingLocalizationWithOk();
@@ -184,6 +187,38 @@ void tst_Localization::englishWhenLocalizationIsDisabled()
     QCOMPARE(programTexts(agent), englishProgramTexts);
     QCOMPARE(standardButtonTexts(), englishButtons);
     QCOMPARE(agent.systemTrayIcon().toolTip(), QStringLiteral("Vigitray\nNo active profiles found."));
+}
+
+// The message about invalid patterns in a filter list names their number,
+// in the Russian form that goes with it.
+void tst_Localization::pluralFormsOfInvalidPatterns_data()
+{
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+
+    const int hosts = int(ProfileChecks::Rule::HostsList);
+    const int services = int(ProfileChecks::Rule::ServicesList);
+    QTest::newRow("1 host") << hosts << 1 << QStringLiteral("В списке хостов 1 неверное регулярное выражение: ");
+    QTest::newRow("3 hosts") << hosts << 3 << QStringLiteral("В списке хостов 3 неверных регулярных выражения: ");
+    QTest::newRow("5 hosts") << hosts << 5 << QStringLiteral("В списке хостов 5 неверных регулярных выражений: ");
+    QTest::newRow("12 hosts") << hosts << 12 << QStringLiteral("В списке хостов 12 неверных регулярных выражений: ");
+    QTest::newRow("21 hosts") << hosts << 21 << QStringLiteral("В списке хостов 21 неверное регулярное выражение: ");
+    QTest::newRow("22 services") << services << 22
+                                 << QStringLiteral("В списке сервисов 22 неверных регулярных выражения: ");
+}
+
+void tst_Localization::pluralFormsOfInvalidPatterns()
+{
+    QFETCH(int, rule);
+    QFETCH(int, count);
+    QFETCH(QString, text);
+
+    writeSettings(false);
+    Vigitray agent;
+    const QStringList invalid(count, QStringLiteral("("));
+    const QString message = ProfileChecks::invalidListText(ProfileChecks::Rule(rule), invalid);
+    QCOMPARE(message, text + ProfileChecks::quotedItems(invalid));
 }
 
 void tst_Localization::catalogueInApplicationDirectoryWins_data()
