@@ -118,23 +118,26 @@ windows() {
     DISPLAY=$display xwininfo -root -children 2>/dev/null | grep -c '"vigitray"' || true
 }
 
-printf '%8s %10s %6s %8s\n' minute rss_kib fds windows | tee "$work/samples.txt"
+# Resident memory in all, and its private (anonymous) part: the rest is
+# library code paged in as more of it gets used.
+printf '%8s %10s %10s %6s %8s\n' minute rss_kib anon_kib fds windows | tee "$work/samples.txt"
 end=$(( $(date +%s) + minutes * 60 ))
 start=$(date +%s)
 while [ "$(date +%s)" -lt "$end" ]; do
     kill -0 "$app" 2>/dev/null || { echo "vigitray died:"; tail -20 "$work/vigitray.log"; exit 1; }
     rss=$(awk '/^VmRSS/ {print $2}' "/proc/$app/status")
+    anon=$(awk '/^RssAnon/ {print $2}' "/proc/$app/status")
     fds=$(ls "/proc/$app/fd" | wc -l)
     minute=$(awk -v now="$(date +%s)" -v start="$start" 'BEGIN { printf "%.1f", (now - start) / 60 }')
-    printf '%8s %10s %6s %8s\n' "$minute" "$rss" "$fds" "$(windows)" | tee -a "$work/samples.txt"
+    printf '%8s %10s %10s %6s %8s\n' "$minute" "$rss" "$anon" "$fds" "$(windows)" | tee -a "$work/samples.txt"
     sleep "$sample"
 done
 
 echo
 echo "Samples: $work/samples.txt"
-awk 'NR > 1 { m = $1; if (m >= 10 && !base) { base = 1; r0 = $2; f0 = $3; t0 = m } r = $2; f = $3 }
+awk 'NR > 1 { m = $1; if (m >= 10 && !base) { base = 1; r0 = $2; a0 = $3; f0 = $4; t0 = m } r = $2; a = $3; f = $4 }
      END {
         if (!base) { print "Run shorter than ten minutes: no comparison."; exit 0 }
-        printf "From minute %.1f to the end: memory %+.1f %% (%d -> %d KiB), descriptors %+.1f %% (%d -> %d)\n",
-               t0, (r - r0) * 100 / r0, r0, r, (f - f0) * 100 / f0, f0, f
+        printf "From minute %.1f to the end: resident %+.1f %% (%d -> %d KiB), anonymous %+.1f %% (%d -> %d KiB), descriptors %+.1f %% (%d -> %d)\n",
+               t0, (r - r0) * 100 / r0, r0, r, (a - a0) * 100 / a0, a0, a, (f - f0) * 100 / f0, f0, f
      }' "$work/samples.txt"
