@@ -44,11 +44,6 @@ const char *const resourceCatalogDir = ":/translators/";
 const char *const hostDownSound = "HostDown.wav";
 const char *const hostUpSound = "HostUp.wav";
 
-std::unique_ptr<QSettings> openStore()
-{
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                       SettingsStore::organisationName, SettingsStore::applicationName);
-}
 
 QRect screenGeometryOf(const QWidget *widget)
 {
@@ -116,9 +111,7 @@ Vigitray::Vigitray(QWidget *parent)
         if (!DisableAutoUpdate) {
             ui.actionCheckUpdates->setEnabled(false);
             updater->check();
-            updateTimer.setSingleShot(true);
-            updateTimer.setInterval(86400000);
-            updateTimer.start();
+            startDailyUpdateTimer();
         }
     } else {
         qCDebug(lcCore) << "Can't launch any server profile.";
@@ -224,7 +217,7 @@ void Vigitray::closeEvent(QCloseEvent *event)
 
 bool Vigitray::loadConfiguration(QList<ServerConfig> &profiles)
 {
-    auto settings = openStore();
+    auto settings = SettingsStore::open();
     storeUnreadable = settings->status() != QSettings::NoError;
     if (storeUnreadable)
         return false;
@@ -347,7 +340,7 @@ int Vigitray::findProfileIndex(const QString &name)
 
 void Vigitray::saveProfiles(const QString &profileName, bool saveAll)
 {
-    auto settings = openStore();
+    auto settings = SettingsStore::open();
     if (saveAll) {
         settings->remove(SettingsStore::serversArray);
         settings->beginWriteArray(SettingsStore::serversArray, int(sessions.size()));
@@ -386,7 +379,7 @@ void Vigitray::saveProfiles(const QString &profileName, bool saveAll)
 
 void Vigitray::saveCommonSettings()
 {
-    auto settings = openStore();
+    auto settings = SettingsStore::open();
     settings->beginGroup(SettingsStore::commonGroup);
 
     AvoidOverlappingMessages = ui.cbAvoidOverlapMsgs->isChecked();
@@ -409,9 +402,7 @@ void Vigitray::saveCommonSettings()
         } else {
             ui.actionCheckUpdates->setEnabled(false);
             updater->check();
-            updateTimer.setSingleShot(true);
-            updateTimer.setInterval(86400000);
-            updateTimer.start();
+            startDailyUpdateTimer();
         }
     }
 
@@ -1110,7 +1101,7 @@ void Vigitray::newProfileName(QString newName)
 
     ServerSession *session = nullptr;
     {
-        auto settings = openStore();
+        auto settings = SettingsStore::open();
         const int count = settings->beginReadArray(SettingsStore::serversArray);
         settings->endArray();
         settings->beginWriteArray(SettingsStore::serversArray, count + 1);
@@ -1182,7 +1173,7 @@ void Vigitray::profileRenamed(QString newName)
     }
 
     {
-        auto settings = openStore();
+        auto settings = SettingsStore::open();
         const int count = settings->beginReadArray(SettingsStore::serversArray);
         settings->endArray();
         settings->beginWriteArray(SettingsStore::serversArray, count);
@@ -1561,10 +1552,15 @@ void Vigitray::checkUpdateFinished()
     }
 
     quietUpdateCheck = true;
-    if (!DisableAutoUpdate) {
-        updateTimer.setSingleShot(true);
-        updateTimer.setInterval(updateCheckPeriod);
-        updateTimer.start();
-    }
+    if (!DisableAutoUpdate)
+        startDailyUpdateTimer();
     ui.actionCheckUpdates->setEnabled(true);
+}
+
+void Vigitray::startDailyUpdateTimer()
+{
+    // Single-shot: the next automatic check comes 24 hours after this one ends.
+    updateTimer.setSingleShot(true);
+    updateTimer.setInterval(updateCheckPeriod);
+    updateTimer.start();
 }

@@ -136,6 +136,7 @@ private:
     // Tells the user once per run that passwords cannot be kept.
     void reportPasswordStoreProblem();
     void placeCentred();
+    void startDailyUpdateTimer();
     // Profile commands: the save question for unsaved edits (false when the
     // user wanted them saved and the form was invalid), the name dialog
     // centred over this window, the warning for a name already taken.

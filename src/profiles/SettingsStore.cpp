@@ -10,20 +10,15 @@ const QString SettingsStore::applicationName = QStringLiteral("Vigitray");
 const QString SettingsStore::commonGroup = QStringLiteral("CommonSettings");
 const QString SettingsStore::serversArray = QStringLiteral("NagiosServers");
 
-namespace {
-
-QSettings *openStore()
+std::unique_ptr<QSettings> SettingsStore::open()
 {
-    return new QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                         SettingsStore::organisationName, SettingsStore::applicationName);
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organisationName,
+                                       applicationName);
 }
-
-} // namespace
 
 QString SettingsStore::fileName()
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, organisationName, applicationName);
-    return settings.fileName();
+    return open()->fileName();
 }
 
 ServerConfig SettingsStore::readServerConfig(QSettings &s)
@@ -146,7 +141,7 @@ void SettingsStore::writeServerConfig(QSettings &s, const ServerConfig &c)
 
 void SettingsStore::writeDefaultConfiguration()
 {
-    std::unique_ptr<QSettings> settings(openStore());
+    const std::unique_ptr<QSettings> settings = open();
     settings->beginGroup(commonGroup);
     settings->setValue(QStringLiteral("AvoidOverlappingMessages"), 1);
     settings->setValue(QStringLiteral("DisableLocalization"), false);
@@ -159,7 +154,7 @@ void SettingsStore::writeDefaultConfiguration()
 
 int SettingsStore::findProfileIndex(const QString &name)
 {
-    std::unique_ptr<QSettings> settings(openStore());
+    const std::unique_ptr<QSettings> settings = open();
     const int count = settings->beginReadArray(serversArray);
     for (int i = 0; i < count; ++i) {
         settings->setArrayIndex(i);

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class SettingsStore
 {
 public:
@@ -17,6 +19,9 @@ public:
     static const QString applicationName;  // "Vigitray"
     static const QString commonGroup;      // "CommonSettings"
     static const QString serversArray;     // "NagiosServers"
+
+    // A settings object on the store, for one operation.
+    static std::unique_ptr<QSettings> open();
 
     // Path of the file the store lives in.
     static QString fileName();
