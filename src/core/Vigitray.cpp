@@ -158,7 +158,7 @@ void Vigitray::setUpTrayIcon()
     trayMenu.addSeparator();
     trayMenu.addAction(ui.actionQuit);
 
-    trayIcon.setIcon(QIcon(QStringLiteral(":/icons/icon16x16.png")));
+    setTrayIcon(shownTrayIcon);
     trayIcon.setToolTip(QStringLiteral("Vigitray"));
     trayIcon.setVisible(true);
     trayIcon.setContextMenu(&trayMenu);
@@ -1285,7 +1285,10 @@ void Vigitray::showTrayMessage(const QString &title, const QString &text, QSyste
 void Vigitray::setTrayIcon(const QString &path)
 {
     shownTrayIcon = path;
-    trayIcon.setIcon(QIcon(path));
+    auto icon = trayIcons.constFind(path);
+    if (icon == trayIcons.constEnd())
+        icon = trayIcons.insert(path, QIcon(path));
+    trayIcon.setIcon(*icon);
 }
 
 void Vigitray::updateTrayIcon()

@@ -7,6 +7,8 @@
 #include "ui_Vigitray.h"
 
 #include <QDir>
+#include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QMenu>
 #include <QPoint>
@@ -177,6 +179,11 @@ private:
     bool popupFlagX = true;
     bool popupFlagY = true;
     QString shownTrayIcon = QStringLiteral(":/icons/icon16x16.png"); // set by setUpTrayIcon
+    // One icon per file for the whole run. The tray scales the icon to its
+    // own size and keeps the result in the global pixmap cache under a key of
+    // the icon's pixmap, so a fresh QIcon for every flash would add an entry
+    // each time until the cache is full.
+    QHash<QString, QIcon> trayIcons;
     QSoundEffect *problemSound = nullptr;
     QSoundEffect *recoverySound = nullptr;
 };
