@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QSslConfiguration>
 #include <QSslSocket>
 
 namespace {
@@ -164,6 +165,8 @@ private slots:
 
     void selfSignedCertificate_data();
     void selfSignedCertificate();
+    void connectionsAcrossPolls_data();
+    void connectionsAcrossPolls();
 
     void setConfigKeepsOrEmptiesProblems();
     void monitoringSwitchedOffDropsItsKind();
@@ -786,6 +789,70 @@ void tst_ServerSession::selfSignedCertificate()
     QVERIFY(news.isEmpty());
     QTest::qWait(300);
     QCOMPARE(info.size(), 1);
+}
+
+void tst_ServerSession::connectionsAcrossPolls_data()
+{
+    QTest::addColumn<bool>("https");
+    QTest::addColumn<bool>("offerHttp2");
+    QTest::addColumn<int>("connections");
+    // Plain HTTP keeps its connection from poll to poll; over TLS each poll
+    // has one of its own (both of its requests on it), so the TLS state a
+    // kept connection gathers can't grow through a long run.
+    QTest::newRow("plain HTTP, kept alive") << false << false << 1;
+    QTest::newRow("HTTPS, one connection a poll") << true << false << 3;
+    QTest::newRow("HTTPS server offering HTTP/2") << true << true << 3;
+}
+
+void tst_ServerSession::connectionsAcrossPolls()
+{
+    QFETCH(bool, https);
+    QFETCH(bool, offerHttp2);
+    QFETCH(int, connections);
+
+    NagiosLikeServer nagios;
+    if (https) {
+        QSslCertificate certificate;
+        QSslKey key;
+        QString error;
+        QVERIFY2(FakeHttpServer::makeSelfSignedCertificate(QStringLiteral("127.0.0.1"), &certificate,
+                                                           &key, &error),
+                 qPrintable(error));
+        nagios.server.setTls(certificate, key);
+        nagios.server.setOfferHttp2(offerHttp2);
+    }
+    QVERIFY(nagios.server.listenLocal());
+
+    ServerConfig config = configFor(nagios.server.port());
+    config.UseHTTPS = https;
+    config.DenySSLCert = false;
+    ServerSession session(config, false);
+    QSignalSpy info(&session, &ServerSession::sendInformation);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+
+    // Every poll changes both pages, so each of its two answers brings news.
+    for (int poll = 0; poll < 3; ++poll) {
+        nagios.down = poll % 2 ? QStringList() : QStringList{"web01"};
+        nagios.critical = poll % 2 ? QStringList() : QStringList{"HTTP@web01"};
+        if (poll == 0)
+            session.start();
+        else
+            tick(session);
+        QTRY_COMPARE_WITH_TIMEOUT(news.size(), 2 * (poll + 1), 10000);
+    }
+
+    QCOMPARE(nagios.server.requestCount(), 6);
+    for (const FakeHttpServer::Request &request : nagios.server.requests())
+        QCOMPARE(request.method, QByteArray("GET"));
+    QCOMPARE(nagios.server.connectionCount(), connections);
+    if (https) {
+        // HTTP/1.1 even where the server would speak HTTP/2.
+        QCOMPARE(nagios.server.negotiatedProtocols().size(), connections);
+        for (const QByteArray &protocol : nagios.server.negotiatedProtocols())
+            QVERIFY2(protocol != QSslConfiguration::ALPNProtocolHTTP2, protocol.constData());
+    }
+    QCOMPARE(info.size(), 1);
+    QVERIFY(!session.isFailed());
 }
 
 void tst_ServerSession::setConfigKeepsOrEmptiesProblems()

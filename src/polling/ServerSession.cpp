@@ -156,6 +156,14 @@ void ServerSession::httpGetInfo()
     }
 
     connectingSeconds = 0;
+    if (m_config.UseHTTPS) {
+        // Every poll over TLS starts on a connection of its own. The manager
+        // keeps one TLS context per server for as long as it keeps the
+        // connection, and adds to it every TLS 1.3 session ticket of every
+        // reconnection; servers close idle connections between polls, so
+        // that is some kilobytes more each poll for as long as tickets live.
+        http->clearConnectionCache();
+    }
     if (m_config.EnableHostsMonitoring)
         queuedRequests.append(HostsRequest);
     if (m_config.EnableSrvcsMonitoring)
@@ -188,6 +196,10 @@ void ServerSession::sendNextRequest()
     // its status pages; following it would read some other page.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
+    // HTTP/1.1 only. Qt's HTTP/2 gives up a request with "Server stopped
+    // accepting new streams" when the server has just ended the idle
+    // connection, and a status page gains nothing from it.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     if (m_config.UseHTTPAuth) {
         // Sent up front: one round trip, and the manager caches nothing.
         const QByteArray credentials = (m_config.Login + QLatin1Char(':') + m_config.Password).toUtf8();

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTemporaryDir>
 
@@ -91,6 +92,15 @@ void FakeHttpServer::incomingConnection(qintptr socketDescriptor)
         ssl->setLocalCertificate(m_certificate);
         ssl->setPrivateKey(m_key);
         ssl->setPeerVerifyMode(QSslSocket::VerifyNone);
+        if (m_offerHttp2) {
+            QSslConfiguration configuration = ssl->sslConfiguration();
+            configuration.setAllowedNextProtocols({QSslConfiguration::ALPNProtocolHTTP2,
+                                                   QSslConfiguration::NextProtocolHttp1_1});
+            ssl->setSslConfiguration(configuration);
+        }
+        connect(ssl, &QSslSocket::encrypted, this, [this, ssl] {
+            m_negotiated.append(ssl->sslConfiguration().nextNegotiatedProtocol());
+        });
         ssl->startServerEncryption();
         socket = ssl;
     } else {

@@ -58,6 +58,12 @@ public:
 
     // Serve HTTPS with this certificate from now on.
     void setTls(const QSslCertificate &certificate, const QSslKey &key);
+    // Over TLS, offer HTTP/2 before HTTP/1.1 in the protocol negotiation
+    // (ALPN), as web servers do.
+    void setOfferHttp2(bool offer) { m_offerHttp2 = offer; }
+    // The protocols clients chose on each TLS connection, in order (empty
+    // where a client chose none).
+    const QList<QByteArray> &negotiatedProtocols() const { return m_negotiated; }
 
     // Answers every request; by default a 200 with an empty body.
     void setHandler(Handler handler) { m_handler = std::move(handler); }
@@ -105,5 +111,7 @@ private:
     QSslKey m_key;
     QByteArray m_greeting;
     bool m_tls = false;
+    bool m_offerHttp2 = false;
+    QList<QByteArray> m_negotiated;
     int m_connections = 0;
 };
