@@ -1,15 +1,73 @@
-// Memory of popup windows: opens and closes thousands of them offscreen and
-// prints the private resident memory after each round; it must stay flat.
+// Memory of popup windows: opens and closes thousands of them and prints the
+// private resident memory after each round.
+//
+// Run it offscreen or on an X server:
+//   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_popups [rounds] [popups per round] [pixmap cache KiB]
+//
+// The first rounds fill Qt's pixmap cache (the style draws each popup's
+// frame and check box in the popup's own colours, under keys of its own
+// palette) up to the cache's limit; after that the figure should stay flat.
 #include "InformationWindow.h"
+#include "NagiosObjectInfo.h"
 #include "ServerConfig.h"
+
 #include <QApplication>
 #include <QFile>
-#include <QTimer>
+#include <QPixmapCache>
+
 #include <cstdio>
-static long anon(){ QFile f("/proc/self/status"); f.open(QIODevice::ReadOnly); for (auto l: f.readAll().split('\n')) if (l.startsWith("RssAnon")) return l.mid(8).trimmed().split(' ')[0].toLong(); return 0; }
-int main(int a, char**b){ QApplication app(a,b); ServerConfig c; c.AutoClose=false;
- NagiosObjectInfo info; info.objectName="web01"; info.objectLink="http://x/y"; info.objectStatus="HOSTDOWN";
- auto round=[&](int n){ for(int i=0;i<n;++i){ info.objectState=i%2; auto *w=new InformationWindow(nullptr, info, c, QPoint(100+i%50,100)); QCoreApplication::processEvents(); w->close(); QCoreApplication::processEvents(); QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);} };
- round(300); long a0=anon(); round(2000); long a1=anon(); round(2000); long a2=anon();
- printf("anon after warmup %ld, +2000 %ld, +4000 %ld\n", a0,a1,a2);
+#include <cstdlib>
+
+namespace {
+
+long privateResidentKib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+void openAndClose(int count, const ServerConfig &config, NagiosObjectInfo info)
+{
+    for (int i = 0; i < count; ++i) {
+        info.objectState = i % 2;
+        auto *window = new InformationWindow(nullptr, info, config, QPoint(100 + i % 50, 100));
+        QCoreApplication::processEvents();
+        window->close();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 4;
+    const int perRound = argc > 2 ? std::atoi(argv[2]) : 1000;
+    if (argc > 3)
+        QPixmapCache::setCacheLimit(std::atoi(argv[3]));
+
+    ServerConfig config;
+    config.AutoClose = false;
+    NagiosObjectInfo info;
+    info.objectName = QStringLiteral("web01");
+    info.objectLink = QStringLiteral("http://192.0.2.1/nagios/cgi-bin/extinfo.cgi?type=1&host=web01");
+    info.objectStatus = QStringLiteral("HOSTDOWN");
+
+    std::printf("Pixmap cache limit: %d KiB\n", QPixmapCache::cacheLimit());
+    std::printf("%8s %14s\n", "popups", "private_kib");
+    std::printf("%8d %14ld\n", 0, privateResidentKib());
+    for (int round = 1; round <= rounds; ++round) {
+        openAndClose(perRound, config, info);
+        std::printf("%8d %14ld\n", round * perRound, privateResidentKib());
+        std::fflush(stdout);
+    }
+    return 0;
 }

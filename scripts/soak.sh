@@ -3,10 +3,13 @@
 # states keep flipping: three profiles polling every 10 s (plain HTTP with
 # popups, HTTPS with tray messages, HTTP with filters), under a private X
 # server with a tray host. Every SAMPLE seconds it records the program's
-# resident memory, its open file descriptors and its top-level windows, and
-# prints them at the end with the change against the ten-minute mark.
+# resident memory (in all, its anonymous part, and of that the main heap and
+# the other anonymous mappings), its open file descriptors and its top-level
+# windows, and prints the change against the ten-minute mark at the end.
 #
 # Usage: scripts/soak.sh [MINUTES (60)] [SAMPLE_SECONDS (60)]
+#   SOAK_PROFILES="2"   only some of the three profiles (numbers as above)
+#   SOAK_BUILD=dir      a build directory of its own (default build/)
 # Not part of the test command. Needs the test packages (scripts/install-deps.sh --tests).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,7 +54,48 @@ sleep 1
 # Settings of their own: never the user's, no credential store needed.
 home="$work/home"
 mkdir -p "$home/.config/Morrowick"
-cat >"$home/.config/Morrowick/Vigitray.conf" <<EOF
+# The three profiles; SOAK_PROFILES picks some of them ("1 3", say) to tell
+# which kind of polling a change in memory comes with.
+profile_lines() {
+    case $1 in
+    1) cat <<EOF
+ProfileName=Popups over HTTP
+ServerAddress=127.0.0.1
+HTTPPort=$http_port
+RequestPeriod=10
+AutoClose=true
+AutoCloseTime=1
+UseSrvUnknStat=true
+EOF
+    ;;
+    2) cat <<EOF
+ProfileName=Tray messages over HTTPS
+ServerAddress=127.0.0.1
+UseHTTPS=true
+HTTPSPort=$https_port
+RequestPeriod=10
+DenySSLCert=false
+UseTrayMessages=true
+EOF
+    ;;
+    3) cat <<EOF
+ProfileName=Filtered
+ServerAddress=127.0.0.1
+HTTPPort=$http_port
+RequestPeriod=10
+AutoClose=true
+AutoCloseTime=1
+AllExceptSpecifedHosts=false
+OnlyListedHosts=true
+HostsList=Mail Server, web01
+UseFilterRegExpSrvcs=true
+ServicesList=^Disk
+EOF
+    ;;
+    esac
+}
+{
+    cat <<EOF
 [CommonSettings]
 AvoidOverlappingMessages=true
 DisableLocalization=false
@@ -59,33 +103,14 @@ DisableAutoUpdate=true
 NumMenuOnLMK=0
 
 [NagiosServers]
-1\\ProfileName=Popups over HTTP
-1\\ServerAddress=127.0.0.1
-1\\HTTPPort=$http_port
-1\\RequestPeriod=10
-1\\AutoClose=true
-1\\AutoCloseTime=1
-1\\UseSrvUnknStat=true
-2\\ProfileName=Tray messages over HTTPS
-2\\ServerAddress=127.0.0.1
-2\\UseHTTPS=true
-2\\HTTPSPort=$https_port
-2\\RequestPeriod=10
-2\\DenySSLCert=false
-2\\UseTrayMessages=true
-3\\ProfileName=Filtered
-3\\ServerAddress=127.0.0.1
-3\\HTTPPort=$http_port
-3\\RequestPeriod=10
-3\\AutoClose=true
-3\\AutoCloseTime=1
-3\\AllExceptSpecifedHosts=false
-3\\OnlyListedHosts=true
-3\\HostsList=Mail Server, web01
-3\\UseFilterRegExpSrvcs=true
-3\\ServicesList=^Disk
-size=3
 EOF
+    n=0
+    for p in ${SOAK_PROFILES:-1 2 3}; do
+        n=$((n + 1))
+        profile_lines "$p" | sed "s/^/$n\\\\/"
+    done
+    echo "size=$n"
+} >"$home/.config/Morrowick/Vigitray.conf"
 
 env HOME="$home" XDG_CONFIG_HOME="$home/.config" DISPLAY="$display" \
     DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent QT_LOGGING_RULES="*.debug=false" \
@@ -118,9 +143,17 @@ windows() {
     DISPLAY=$display xwininfo -root -children 2>/dev/null | grep -c '"vigitray"' || true
 }
 
+# Anonymous memory of the main heap ([heap]) and of the other anonymous
+# mappings (malloc arenas of other threads, large blocks, stacks).
+anon_split() {
+    awk '/^[0-9a-f]+-[0-9a-f]+ / { heap = ($6 == "[heap]"); anonmap = (NF == 5) }
+         /^Anonymous:/ { if (heap) h += $2; else if (anonmap) m += $2 }
+         END { printf "%d %d\n", h, m }' "/proc/$1/smaps"
+}
+
 # Resident memory in all, and its private (anonymous) part: the rest is
 # library code paged in as more of it gets used.
-printf '%8s %10s %10s %6s %8s\n' minute rss_kib anon_kib fds windows | tee "$work/samples.txt"
+printf '%8s %10s %10s %10s %10s %6s %8s\n' minute rss_kib anon_kib heap_kib mmap_kib fds windows | tee "$work/samples.txt"
 end=$(( $(date +%s) + minutes * 60 ))
 start=$(date +%s)
 while [ "$(date +%s)" -lt "$end" ]; do
@@ -129,13 +162,14 @@ while [ "$(date +%s)" -lt "$end" ]; do
     anon=$(awk '/^RssAnon/ {print $2}' "/proc/$app/status")
     fds=$(ls "/proc/$app/fd" | wc -l)
     minute=$(awk -v now="$(date +%s)" -v start="$start" 'BEGIN { printf "%.1f", (now - start) / 60 }')
-    printf '%8s %10s %10s %6s %8s\n' "$minute" "$rss" "$anon" "$fds" "$(windows)" | tee -a "$work/samples.txt"
+    read -r heap mmap < <(anon_split "$app")
+    printf '%8s %10s %10s %10s %10s %6s %8s\n' "$minute" "$rss" "$anon" "$heap" "$mmap" "$fds" "$(windows)" | tee -a "$work/samples.txt"
     sleep "$sample"
 done
 
 echo
 echo "Samples: $work/samples.txt"
-awk 'NR > 1 { m = $1; if (m >= 10 && !base) { base = 1; r0 = $2; a0 = $3; f0 = $4; t0 = m } r = $2; a = $3; f = $4 }
+awk 'NR > 1 { m = $1; if (m >= 10 && !base) { base = 1; r0 = $2; a0 = $3; f0 = $6; t0 = m } r = $2; a = $3; f = $6 }
      END {
         if (!base) { print "Run shorter than ten minutes: no comparison."; exit 0 }
         printf "From minute %.1f to the end: resident %+.1f %% (%d -> %d KiB), anonymous %+.1f %% (%d -> %d KiB), descriptors %+.1f %% (%d -> %d)\n",
