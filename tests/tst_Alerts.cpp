@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHash>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPointer>
@@ -566,14 +567,31 @@ void tst_Alerts::flashingSequence()
     writeSettings({{QStringLiteral("Lab"), false, 9, {}}});
     Vigitray agent;
 
+    // Each file's icon is made once: the tray caches the icon scaled to its
+    // size under the icon's key, so a new icon every step would add a cache
+    // entry every step.
+    QHash<QString, qint64> iconKeys;
+    auto sameIconEachTime = [&] {
+        const QString path = agent.trayIconPath();
+        const qint64 key = agent.systemTrayIcon().icon().cacheKey();
+        const auto known = iconKeys.constFind(path);
+        if (known != iconKeys.constEnd())
+            return *known == key;
+        iconKeys.insert(path, key);
+        return true;
+    };
+
     agent.startTrayFlashing(false);
     QStringList shown{agent.trayIconPath()};
+    QVERIFY(sameIconEachTime());
     for (int step = 1; step <= 12; ++step) {
         agent.trayFlashed();
         shown << agent.trayIconPath();
+        QVERIFY2(sameIconEachTime(), qPrintable(agent.trayIconPath()));
     }
     QCOMPARE(shown, (QStringList{down1, down2, down1, down2, down1, down2, down1, down2, down1, down2, down1, down2,
                                  problemIcon}));
+    QCOMPARE(iconKeys.size(), 3);
 
     // A new alert halfway through starts the count again with its own pair.
     agent.startTrayFlashing(false);
@@ -585,6 +603,7 @@ void tst_Alerts::flashingSequence()
     for (int step = 1; step <= 12; ++step) {
         agent.trayFlashed();
         shown << agent.trayIconPath();
+        QVERIFY2(sameIconEachTime(), qPrintable(agent.trayIconPath()));
     }
     QCOMPARE(shown, (QStringList{up1, up2, up1, up2, up1, up2, up1, up2, up1, up2, up1, up2, problemIcon}));
 }
