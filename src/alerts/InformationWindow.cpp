@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QPixmapCache>
 
 namespace {
 
@@ -57,7 +58,15 @@ InformationWindow::InformationWindow(QWidget *parent, const NagiosObjectInfo &in
     show();
 }
 
-InformationWindow::~InformationWindow() = default;
+InformationWindow::~InformationWindow()
+{
+    // The style keeps the button and check box it drew in the popup's
+    // colours in the global pixmap cache, under keys of this window's own
+    // palette: nothing will ask for them again. Left there, every popup of a
+    // long run would add its pieces until the cache is full (10 MB). Anything
+    // else in the cache is simply drawn again when next needed.
+    QPixmapCache::clear();
+}
 
 void InformationWindow::setMinuteForTests(int milliseconds)
 {
