@@ -2,18 +2,25 @@
 // private resident memory after each round.
 //
 // Run it offscreen or on an X server:
-//   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_popups [rounds] [popups per round] [pixmap cache KiB]
+//   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_popups [rounds] [popups per round]
+//       [pixmap cache KiB (0: Qt's default)] [seconds of idle event loop after each round]
+// The idle time lets timers run as they do in the program.
 //
-// The first rounds fill Qt's pixmap cache (the style draws each popup's
-// frame and check box in the popup's own colours, under keys of its own
-// palette) up to the cache's limit; after that the figure should stay flat.
+// The style draws each popup's button in the popup's own colours and caches
+// the result under a key of that popup's palette; a closing popup empties
+// the pixmap cache so those pieces don't pile up to the cache's limit. What
+// is left grows by about 0.3 KB a popup: Qt 6.4's pixmap cache keeps the name
+// of every entry it ever dropped.
+
 #include "InformationWindow.h"
 #include "NagiosObjectInfo.h"
 #include "ServerConfig.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QPixmapCache>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,8 +58,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 4;
     const int perRound = argc > 2 ? std::atoi(argv[2]) : 1000;
-    if (argc > 3)
+    if (argc > 3 && std::atoi(argv[3]) > 0)
         QPixmapCache::setCacheLimit(std::atoi(argv[3]));
+    const int idleSeconds = argc > 4 ? std::atoi(argv[4]) : 0;
 
     ServerConfig config;
     config.AutoClose = false;
@@ -66,6 +74,11 @@ int main(int argc, char **argv)
     std::printf("%8d %14ld\n", 0, privateResidentKib());
     for (int round = 1; round <= rounds; ++round) {
         openAndClose(perRound, config, info);
+        if (idleSeconds > 0) {
+            QEventLoop idle;
+            QTimer::singleShot(idleSeconds * 1000, &idle, &QEventLoop::quit);
+            idle.exec();
+        }
         std::printf("%8d %14ld\n", round * perRound, privateResidentKib());
         std::fflush(stdout);
     }
