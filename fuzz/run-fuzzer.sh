@@ -3,8 +3,10 @@
 # First replays every kept input (regressions included), then fuzzes for the
 # given time from a copy of the seeds. Any crash or sanitizer report fails.
 set -euo pipefail
-fuzzer=$1 seeds=$2 work=$3 seconds=$4
-mkdir -p "$work"
+seconds=$4
+mkdir -p "$3"
+# Absolute paths: the fuzzer runs from inside its work directory.
+fuzzer=$(realpath "$1") seeds=$(realpath "$2") work=$(realpath "$3")
 "$fuzzer" -runs=0 "$seeds" >"$work/replay.log" 2>&1 || { cat "$work/replay.log"; exit 1; }
 cp -n "$seeds"/* "$work"/ 2>/dev/null || true
 cd "$work"
