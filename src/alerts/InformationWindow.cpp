@@ -60,11 +60,11 @@ InformationWindow::InformationWindow(QWidget *parent, const NagiosObjectInfo &in
 
 InformationWindow::~InformationWindow()
 {
-    // The style keeps the button and check box it drew in the popup's
-    // colours in the global pixmap cache, under keys of this window's own
-    // palette: nothing will ask for them again. Left there, every popup of a
-    // long run would add its pieces until the cache is full (10 MB). Anything
-    // else in the cache is simply drawn again when next needed.
+    // The style keeps the Close button it drew in the popup's colours in the
+    // global pixmap cache, under a key of this window's own palette: nothing
+    // will ask for it again. Left there, every popup of a long run would add
+    // one until the cache is full (10 MB). Anything else in the cache is
+    // simply drawn again when next needed.
     QPixmapCache::clear();
 }
 
