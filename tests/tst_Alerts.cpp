@@ -7,6 +7,7 @@
 #include "KeyringSandbox.h"
 #include "ModalAnswerer.h"
 #include "ObjectsMenu.h"
+#include "PlaybackLog.h"
 #include "PulseSandbox.h"
 #include "ServerSession.h"
 #include "TestMain.h"
@@ -133,21 +134,6 @@ QStringList menuTexts(const QMenu *menu)
         texts << (action->isSeparator() ? QStringLiteral("---") : action->text());
     return texts;
 }
-
-// The playing state at every change of a sound effect: true then false is
-// one playback to its end.
-struct PlaybackLog
-{
-    explicit PlaybackLog(QSoundEffect *effect)
-    {
-        QObject::connect(effect, &QSoundEffect::playingChanged, &context,
-                         [this, effect] { states << effect->isPlaying(); });
-    }
-    bool playedThrough() const { return states.size() >= 2 && states.first() && !states.last(); }
-
-    QList<bool> states;
-    QObject context;
-};
 
 } // namespace
 

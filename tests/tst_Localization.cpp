@@ -7,6 +7,7 @@
 #include "InformationWindow.h"
 #include "KeyringSandbox.h"
 #include "LocalizationHelpers.h"
+#include "PlaybackLog.h"
 #include "ProfileChecks.h"
 #include "PulseSandbox.h"
 #include "ServerSession.h"
@@ -62,21 +63,6 @@ NagiosObjectInfo hostDown(const QString &name)
     info.objectLink = QStringLiteral("http://127.0.0.1:9/nagios/cgi-bin/extinfo.cgi?type=1&host=") + name;
     return info;
 }
-
-// The playing state at every change of a sound effect: true then false is
-// one playback to its end.
-struct PlaybackLog
-{
-    explicit PlaybackLog(QSoundEffect *effect)
-    {
-        QObject::connect(effect, &QSoundEffect::playingChanged, &context,
-                         [this, effect] { states << effect->isPlaying(); });
-    }
-    bool playedThrough() const { return states.size() >= 2 && states.first() && !states.last(); }
-
-    QList<bool> states;
-    QObject context;
-};
 
 } // namespace
 

@@ -91,6 +91,19 @@ ServerConfig configFor(quint16 port, int period = 15, const QString &name = QStr
     return config;
 }
 
+// Serves HTTPS with a fresh self-signed certificate for this name; returns
+// why not, or nothing.
+QString serveSelfSigned(FakeHttpServer &server, const QString &commonName)
+{
+    QSslCertificate certificate;
+    QSslKey key;
+    QString error;
+    if (!FakeHttpServer::makeSelfSignedCertificate(commonName, &certificate, &key, &error))
+        return error.isEmpty() ? QStringLiteral("no certificate") : error;
+    server.setTls(certificate, key);
+    return QString();
+}
+
 // One tick of the poll timer, as the timer itself would give it.
 void tick(ServerSession &session)
 {
@@ -741,15 +754,10 @@ void tst_ServerSession::selfSignedCertificate()
     QFETCH(bool, denyCertificate);
     QVERIFY(QSslSocket::supportsSsl());
 
-    QSslCertificate certificate;
-    QSslKey key;
-    QString error;
-    // A name other than the address: two errors to number.
-    QVERIFY2(FakeHttpServer::makeSelfSignedCertificate(QStringLiteral("nagios.test"), &certificate,
-                                                       &key, &error),
-             qPrintable(error));
     NagiosLikeServer nagios;
-    nagios.server.setTls(certificate, key);
+    // A name other than the address: two errors to number.
+    const QString error = serveSelfSigned(nagios.server, QStringLiteral("nagios.test"));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     nagios.down = QStringList{"web01"};
     QVERIFY(nagios.server.listenLocal());
 
@@ -812,13 +820,8 @@ void tst_ServerSession::connectionsAcrossPolls()
 
     NagiosLikeServer nagios;
     if (https) {
-        QSslCertificate certificate;
-        QSslKey key;
-        QString error;
-        QVERIFY2(FakeHttpServer::makeSelfSignedCertificate(QStringLiteral("127.0.0.1"), &certificate,
-                                                           &key, &error),
-                 qPrintable(error));
-        nagios.server.setTls(certificate, key);
+        const QString error = serveSelfSigned(nagios.server, QStringLiteral("127.0.0.1"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         nagios.server.setOfferHttp2(offerHttp2);
     }
     QVERIFY(nagios.server.listenLocal());
