@@ -124,6 +124,8 @@ private slots:
     void menuPlaceholders_data();
     void menuPlaceholders();
     void menuSortsByLowerCaseName();
+    void menuEntryStateAndHandledMark_data();
+    void menuEntryStateAndHandledMark();
     void menuKinds_data();
     void menuKinds();
     void menuWithoutEnabledProfiles_data();
@@ -264,16 +266,26 @@ void tst_AlertPieces::toolTip_data()
     QTest::addColumn<int>("active");
     QTest::addColumn<int>("hosts");
     QTest::addColumn<int>("services");
+    QTest::addColumn<int>("handledHosts");
+    QTest::addColumn<int>("handledServices");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("nothing running") << 0 << 4 << 2 << QStringLiteral("Vigitray\nNo active profiles found.");
+    QTest::newRow("nothing running") << 0 << 4 << 2 << 1 << 1 << QStringLiteral("Vigitray\nNo active profiles found.");
     QTest::newRow("two profiles")
-        << 2 << 3 << 12
+        << 2 << 3 << 12 << 0 << 0
         << QStringLiteral("Vigitray\nActive profiles: 2\nHosts down count: 3\nProblem services: 12\n"
                           "Data obtained: 07:05:09 03.02.2024");
-    QTest::newRow("all well") << 1 << 0 << 0
+    QTest::newRow("all well") << 1 << 0 << 0 << 0 << 0
                               << QStringLiteral("Vigitray\nActive profiles: 1\nHosts down count: 0\n"
                                                 "Problem services: 0\nData obtained: 07:05:09 03.02.2024");
+    QTest::newRow("handled services")
+        << 1 << 2 << 7 << 0 << 2
+        << QStringLiteral("Vigitray\nActive profiles: 1\nHosts down count: 2\nProblem services: 7 (2 handled)\n"
+                          "Data obtained: 07:05:09 03.02.2024");
+    QTest::newRow("one handled host")
+        << 1 << 1 << 0 << 1 << 0
+        << QStringLiteral("Vigitray\nActive profiles: 1\nHosts down count: 1 (1 handled)\nProblem services: 0\n"
+                          "Data obtained: 07:05:09 03.02.2024");
 }
 
 void tst_AlertPieces::toolTip()
@@ -281,10 +293,13 @@ void tst_AlertPieces::toolTip()
     QFETCH(int, active);
     QFETCH(int, hosts);
     QFETCH(int, services);
+    QFETCH(int, handledHosts);
+    QFETCH(int, handledServices);
     QFETCH(QString, text);
 
     const QDateTime at(QDate(2024, 2, 3), QTime(7, 5, 9));
-    QCOMPARE(AlertTexts::toolTip(active, hosts, services, at), text);
+    const AlertTexts::ProblemCounts counts{hosts, services, handledHosts, handledServices};
+    QCOMPARE(AlertTexts::toolTip(active, counts, at), text);
 }
 
 void tst_AlertPieces::trayMessage_data()
@@ -509,6 +524,50 @@ void tst_AlertPieces::menuPlaceholders()
         placeholder(servicesEntry),
     };
     QCOMPARE(describe(ObjectsMenuModel::build({p}, 0)), describe(expected));
+}
+
+void tst_AlertPieces::menuEntryStateAndHandledMark_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("handled");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("state");
+
+    using ObjectsMenuModel::StateKind;
+    const int ack = NagiosObjectInfo::Acknowledged;
+    const int downtime = NagiosObjectInfo::InDowntime;
+    QTest::newRow("host down") << 0 << "HOSTDOWN" << 0 << "web01" << int(StateKind::HostDown);
+    QTest::newRow("host unreachable, acknowledged")
+        << 0 << "HOSTUNREACHABLE" << ack << "web01 (acknowledged)" << int(StateKind::HostUnreachable);
+    QTest::newRow("host down, both marks")
+        << 0 << "HOSTDOWN" << (ack | downtime) << "web01 (acknowledged, in downtime)" << int(StateKind::HostDown);
+    QTest::newRow("critical in downtime") << 1 << "CRITICAL" << downtime << "HTTP:web01 (in downtime)"
+                                          << int(StateKind::Critical);
+    QTest::newRow("warning") << 1 << "WARNING" << 0 << "HTTP:web01" << int(StateKind::Warning);
+    QTest::newRow("unknown") << 1 << "UNKNOWN" << 0 << "HTTP:web01" << int(StateKind::Unknown);
+    // A user's own expression may capture anything as the status.
+    QTest::newRow("status of a user's expression") << 1 << "bad" << 0 << "HTTP:web01" << int(StateKind::None);
+}
+
+void tst_AlertPieces::menuEntryStateAndHandledMark()
+{
+    QFETCH(int, type);
+    QFETCH(QString, status);
+    QFETCH(int, handled);
+    QFETCH(QString, text);
+    QFETCH(int, state);
+
+    ProfileProblems p{profile(QStringLiteral("Lab")), false, {}, {}};
+    NagiosObjectInfo info = object(type, 0, type == 0 ? QStringLiteral("web01") : QStringLiteral("HTTP:web01"), status);
+    info.objectHandled = handled;
+    (type == 0 ? p.hosts : p.services) << info;
+
+    const QList<Entry> entries = ObjectsMenuModel::build({p}, type == 0 ? 1 : 2);
+    QCOMPARE(entries.size(), 4);
+    QCOMPARE(entries.last().text, text);
+    QCOMPARE(entries.last().datum, info.objectLink);
+    QCOMPARE(int(entries.last().state), state);
 }
 
 void tst_AlertPieces::menuSortsByLowerCaseName()

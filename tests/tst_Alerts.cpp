@@ -669,7 +669,7 @@ void tst_Alerts::fatalErrorBox()
     int served = 0;
     server.setHandler([&served](const FakeHttpServer::Request &) {
         return ++served == 1 ? FakeHttpServer::Response::page("Unauthorized", 401)
-                             : FakeHttpServer::Response::page("<html><body>nothing down</body></html>");
+                             : FakeHttpServer::Response::page("<html><body>\n<div class='itemTotalsTitle'>Results 1 - 0 of 0 Matching Hosts</div>\n</body></html>");
     });
     writeSettings({{QStringLiteral("Quiet"), false, 9, {}},
                    {QStringLiteral("Failing"), true, server.port(), {{QStringLiteral("RequestPeriod"), 1}}}});

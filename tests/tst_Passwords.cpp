@@ -192,7 +192,7 @@ void tst_Passwords::withoutAServiceNothingIsWrittenInTheClear()
     // A profile that polls a loopback server while the credential store dies.
     FakeHttpServer nagios;
     nagios.setHandler([](const FakeHttpServer::Request &) {
-        return FakeHttpServer::Response::page("<html></html>\n");
+        return FakeHttpServer::Response::page("<html>\n<div class='itemTotalsTitle'>Results 1 - 0 of 0 Matching Services</div>\n</html>\n");
     });
     QVERIFY(nagios.listenLocal());
     writeAuthProfile(QStringLiteral("offline"), QString());

@@ -51,7 +51,8 @@ void tst_ServerConfig::defaultPatternsAreTheGivenOnes()
     ServerConfig c;
     buildBasicRegExps(c);
     QCOMPARE(c.UserDefHostsRegExp, QString::fromLatin1(defaultHostsRegExp));
-    QVERIFY(c.UserDefSrvcsRegExp.contains(QStringLiteral("(statusBGCRITICAL|statusBGWARNING)")));
+    QVERIFY(c.UserDefSrvcsRegExp.contains(
+        QStringLiteral("(statusBGCRITICAL(?:ACK|SCHED)?|statusBGWARNING(?:ACK|SCHED)?)")));
 }
 
 void tst_ServerConfig::execDir_data()
@@ -115,7 +116,7 @@ void tst_ServerConfig::basicModeRebuildsPatternsAndPositions()
     QCOMPARE(c.HostNameRxPos, 3);
     QCOMPARE(c.SrvNameRxPos, 3);
     QVERIFY(c.UserDefHostsRegExp.contains(QStringLiteral("class=['\"](statusHOSTUNREACHABLE)['\"]")));
-    QVERIFY(c.UserDefSrvcsRegExp.contains(QStringLiteral("class=['\"](statusBGUNKNOWN)['\"]")));
+    QVERIFY(c.UserDefSrvcsRegExp.contains(QStringLiteral("class=['\"](statusBGUNKNOWN(?:ACK|SCHED)?)['\"]")));
 
     c.UseHostUnreachStat = false;
     c.applyEffectiveValues();

@@ -39,7 +39,8 @@ QByteArray hostsPage(const QStringList &down)
               + QUrl::toPercentEncoding(host).replace("%20", "+") + "' title='192.0.2.1'>"
               + host.toUtf8() + "</a>&nbsp;</td>\n";
     }
-    return page + "</table>\n</html>\n";
+    return page + "</table>\n<div class='itemTotalsTitle'>Results 1 - " + QByteArray::number(down.size()) + " of "
+         + QByteArray::number(down.size()) + " Matching Hosts</div>\n</html>\n";
 }
 
 QByteArray servicesPage(const QStringList &critical)
@@ -53,7 +54,8 @@ QByteArray servicesPage(const QStringList &critical)
               + QUrl::toPercentEncoding(service).replace("%20", "+") + "'>" + service.toUtf8()
               + "</a></td></tr>\n";
     }
-    return page + "</table>\n</html>\n";
+    return page + "</table>\n<div class='itemTotalsTitle'>Results 1 - " + QByteArray::number(critical.size())
+         + " of " + QByteArray::number(critical.size()) + " Matching Services</div>\n</html>\n";
 }
 
 bool isHostsRequest(const FakeHttpServer::Request &request)

@@ -1,5 +1,6 @@
 // The status page scan: the expressions built from the status flags, how a
 // page is cut and matched, what a line yields, and the object links.
+#include "NagiosObjectInfo.h"
 #include "ServerConfig.h"
 #include "StatusPageScanner.h"
 #include "StatusPatterns.h"
@@ -85,18 +86,20 @@ void tst_StatusPageScanner::basicExpressions_data()
     QTest::addColumn<QString>("hostsGroup");
     QTest::addColumn<QString>("servicesGroup");
 
+    // Service states also match with the suffix Nagios adds to the class of
+    // an acknowledged (ACK) or downtimed (SCHED) row.
     QTest::newRow("defaults") << basicConfig(true, true, true, true, false)
                               << "(statusHOSTDOWN|statusHOSTUNREACHABLE)"
-                              << "(statusBGCRITICAL|statusBGWARNING)";
+                              << "(statusBGCRITICAL(?:ACK|SCHED)?|statusBGWARNING(?:ACK|SCHED)?)";
     QTest::newRow("unknown only, no leading bar") << basicConfig(false, true, false, false, true)
                                                   << "(statusHOSTUNREACHABLE)"
-                                                  << "(statusBGUNKNOWN)";
+                                                  << "(statusBGUNKNOWN(?:ACK|SCHED)?)";
     QTest::newRow("all") << basicConfig(true, true, true, true, true)
                          << "(statusHOSTDOWN|statusHOSTUNREACHABLE)"
-                         << "(statusBGCRITICAL|statusBGWARNING|statusBGUNKNOWN)";
+                         << "(statusBGCRITICAL(?:ACK|SCHED)?|statusBGWARNING(?:ACK|SCHED)?|statusBGUNKNOWN(?:ACK|SCHED)?)";
     QTest::newRow("warning and unknown") << basicConfig(true, false, false, true, true)
                                          << "(statusHOSTDOWN)"
-                                         << "(statusBGWARNING|statusBGUNKNOWN)";
+                                         << "(statusBGWARNING(?:ACK|SCHED)?|statusBGUNKNOWN(?:ACK|SCHED)?)";
     QTest::newRow("none") << basicConfig(false, false, false, false, false) << "()" << "()";
 }
 
@@ -197,8 +200,16 @@ void tst_StatusPageScanner::serviceLines_data()
     QTest::newRow("no service flag") << basicConfig(true, true, false, false, false)
                                      << serviceRow("statusBGCRITICAL", "web01", "HTTP") << false
                                      << "" << "" << "";
-    QTest::newRow("acknowledged critical is another class")
-        << defaults << serviceRow("statusBGCRITICALACK", "web01", "HTTP") << false << "" << "" << "";
+    QTest::newRow("acknowledged critical is still read")
+        << defaults << serviceRow("statusBGCRITICALACK", "web01", "HTTP") << true << "HTTP" << "web01"
+        << "statusBGCRITICALACK";
+    QTest::newRow("downtimed warning is still read")
+        << defaults << serviceRow("statusBGWARNINGSCHED", "web01", "HTTP") << true << "HTTP" << "web01"
+        << "statusBGWARNINGSCHED";
+    QTest::newRow("acknowledged unknown, unknown not selected")
+        << defaults << serviceRow("statusBGUNKNOWNACK", "web01", "HTTP") << false << "" << "" << "";
+    QTest::newRow("class that merely starts like a state")
+        << defaults << serviceRow("statusBGCRITICALITY", "web01", "HTTP") << false << "" << "" << "";
     QTest::newRow("blank in host name as plus")
         << defaults << serviceRow("statusBGCRITICAL", "Mail+Server", "SMTP") << true << "SMTP"
         << "Mail Server" << "statusBGCRITICAL";
@@ -290,6 +301,41 @@ void tst_StatusPageScanner::capturedNagios4Pages_data()
     QTest::newRow("services, unknown only")
         << services << basicConfig(true, true, false, false, true)
         << QStringList{"MySQL:DB-Primary|statusBGUNKNOWN|extinfo.cgi?type=2&host=DB-Primary&service=MySQL"};
+
+    // Acknowledged and downtimed objects: the hosts page shows them by icons
+    // in the row only, the services page by the class suffix and the icons.
+    const QString handledHosts = QStringLiteral("nagios4-hosts-handled.html");
+    const QString handledServices = QStringLiteral("nagios4-services-handled.html");
+    QTest::newRow("handled hosts")
+        << handledHosts << basicConfig(true, true, true, true, false)
+        << QStringList{"Branch Office|statusHOSTUNREACHABLE|extinfo.cgi?type=1&host=Branch+Office|ack",
+                       "Core Switch|statusHOSTDOWN|extinfo.cgi?type=1&host=Core+Switch",
+                       "Mail Server|statusHOSTDOWN|extinfo.cgi?type=1&host=Mail+Server|ack",
+                       "R+D Lab|statusHOSTDOWN|extinfo.cgi?type=1&host=R%2BD+Lab|downtime",
+                       "web01|statusHOSTDOWN|extinfo.cgi?type=1&host=web01|ack+downtime"};
+    QTest::newRow("handled services, default flags")
+        << handledServices << basicConfig(true, true, true, true, false)
+        << QStringList{"MySQL:DB-Primary|statusBGWARNINGSCHED|extinfo.cgi?type=2&host=DB-Primary&service=MySQL|downtime",
+                       "SMTP:Mail Server|statusBGCRITICALACK|extinfo.cgi?type=2&host=Mail+Server&service=SMTP|ack+downtime",
+                       "HTTP:R+D Lab|statusBGWARNING|extinfo.cgi?type=2&host=R%2BD+Lab&service=HTTP",
+                       "Disk Usage:web01|statusBGCRITICALACK|extinfo.cgi?type=2&host=web01&service=Disk+Usage|ack",
+                       "HTTP:web01|statusBGCRITICAL|extinfo.cgi?type=2&host=web01&service=HTTP"};
+    QTest::newRow("handled services, unknown only")
+        << handledServices << basicConfig(true, true, false, false, true)
+        << QStringList{"Disk Usage:DB-Primary|statusBGUNKNOWNSCHED|extinfo.cgi?type=2&host=DB-Primary&service=Disk+Usage|downtime",
+                       "IMAP:Mail Server|statusBGUNKNOWNACK|extinfo.cgi?type=2&host=Mail+Server&service=IMAP|ack"};
+    // An expression typed by the user works as typed: this one names the
+    // plain class only, so the handled rows are not read.
+    ServerConfig typed = basicConfig(true, true, true, true, false);
+    typed.UseBasicRegExpConfig = false;
+    typed.UseUserDefSrvcsRegExp = true;
+    typed.UserDefSrvcsRegExp = QStringLiteral(
+        "^\\s*<TD .*\\s?class=['\"](statusBGCRITICAL|statusBGWARNING)['\"]\\s?.*><a href=['\"](\\S+)['\"].*>(.+)</a>");
+    typed.applyEffectiveValues();
+    QTest::newRow("handled services, typed expression without suffixes")
+        << handledServices << typed
+        << QStringList{"HTTP:R+D Lab|statusBGWARNING|extinfo.cgi?type=2&host=R%2BD+Lab&service=HTTP",
+                       "HTTP:web01|statusBGCRITICAL|extinfo.cgi?type=2&host=web01&service=HTTP"};
 }
 
 void tst_StatusPageScanner::capturedNagios4Pages()
@@ -306,7 +352,13 @@ void tst_StatusPageScanner::capturedNagios4Pages()
     QStringList objects;
     for (const ScannedLine &line : scanner.scan(text)) {
         const QString name = services ? line.name + QLatin1Char(':') + line.host : line.name;
-        objects << name + QLatin1Char('|') + line.status + QLatin1Char('|') + line.link;
+        QStringList marks;
+        if (line.handled & NagiosObjectInfo::Acknowledged)
+            marks << QStringLiteral("ack");
+        if (line.handled & NagiosObjectInfo::InDowntime)
+            marks << QStringLiteral("downtime");
+        objects << name + QLatin1Char('|') + line.status + QLatin1Char('|') + line.link
+                       + (marks.isEmpty() ? QString() : QLatin1Char('|') + marks.join(QLatin1Char('+')));
     }
     QTEST(objects, "objects");
 }

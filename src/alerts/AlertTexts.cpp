@@ -48,16 +48,32 @@ QString nextFlashIcon(const QString &shown, bool recovery)
     return QString::fromLatin1(shown == QLatin1String(pair[0]) ? pair[1] : pair[0]);
 }
 
-QString toolTip(int activeSessions, int hostsDown, int problemServices, const QDateTime &at)
+QString toolTip(int activeSessions, const ProblemCounts &counts, const QDateTime &at)
 {
+    // " (2 handled)" after a count that holds handled problems.
+    const auto handledPart = [](int handled) {
+        return handled > 0 ? VigitrayTexts::tr(" (%n handled)", nullptr, handled) : QString();
+    };
     QString text = QStringLiteral("Vigitray");
     if (activeSessions == 0)
         return text + VigitrayTexts::tr("\nNo active profiles found.");
     text += VigitrayTexts::tr("\nActive profiles: ") + QString::number(activeSessions);
-    text += VigitrayTexts::tr("\nHosts down count: ") + QString::number(hostsDown);
-    text += VigitrayTexts::tr("\nProblem services: ") + QString::number(problemServices);
+    text += VigitrayTexts::tr("\nHosts down count: ") + QString::number(counts.hosts)
+          + handledPart(counts.handledHosts);
+    text += VigitrayTexts::tr("\nProblem services: ") + QString::number(counts.services)
+          + handledPart(counts.handledServices);
     text += VigitrayTexts::tr("\nData obtained: ") + at.toString(QStringLiteral("hh:mm:ss dd.MM.yyyy"));
     return text;
+}
+
+QString handledMarkText(int marks)
+{
+    QStringList parts;
+    if (marks & NagiosObjectInfo::Acknowledged)
+        parts.append(VigitrayTexts::tr("acknowledged"));
+    if (marks & NagiosObjectInfo::InDowntime)
+        parts.append(VigitrayTexts::tr("in downtime"));
+    return parts.join(QLatin1String(", "));
 }
 
 QString statusText(const NagiosObjectInfo &info)

@@ -25,7 +25,20 @@ QString trayIconFor(int activeSessions, int failedSessions);
 QString firstFlashIcon(bool recovery);
 QString nextFlashIcon(const QString &shown, bool recovery);
 
-QString toolTip(int activeSessions, int hostsDown, int problemServices, const QDateTime &at);
+struct ProblemCounts
+{
+    int hosts = 0;
+    int services = 0;
+    // Of those, how many are acknowledged or in downtime.
+    int handledHosts = 0;
+    int handledServices = 0;
+};
+
+QString toolTip(int activeSessions, const ProblemCounts &counts, const QDateTime &at);
+
+// "acknowledged", "in downtime", "acknowledged, in downtime" for the
+// NagiosObjectInfo::HandledMark bits; empty when not handled.
+QString handledMarkText(int marks);
 
 // "Host UP" / "Service UP" for a recovery, otherwise the status as read.
 QString statusText(const NagiosObjectInfo &info);

@@ -2,6 +2,9 @@
 // is open; every entry carries the address it opens as its datum.
 #pragma once
 
+#include "ObjectsMenuModel.h"
+
+#include <QIcon>
 #include <QList>
 #include <QMenu>
 
@@ -16,6 +19,12 @@ public:
     ~ObjectsMenu() override;
 
     QAction *addEntry(const QString &text, const QString &data, bool disabled);
+    // An entry of the model, with the icon of its state.
+    QAction *addEntry(const ObjectsMenuModel::Entry &entry);
+
+    // A small coloured mark for a state: a square for a host, a disc for a
+    // service. Made once per state for the whole run.
+    static QIcon stateIcon(ObjectsMenuModel::StateKind state);
     const QList<QAction *> &entryActions() const { return entries; }
 
 private:

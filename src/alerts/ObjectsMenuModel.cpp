@@ -46,11 +46,31 @@ void appendSection(QList<Entry> &entries, const ProfileProblems &profile, bool h
     else if (objects.isEmpty())
         entries.append(disabledEntry(VigitrayTexts::tr("      < empty >")));
     else
-        for (const NagiosObjectInfo &object : objects)
-            entries.append(Entry{object.objectName, object.objectLink, true, false});
+        for (const NagiosObjectInfo &object : objects) {
+            QString text = object.objectName;
+            if (object.isHandled())
+                text += QLatin1String(" (") + AlertTexts::handledMarkText(object.objectHandled) + QLatin1Char(')');
+            entries.append(Entry{text, object.objectLink, true, false, stateKindOf(object)});
+        }
 }
 
 } // namespace
+
+StateKind stateKindOf(const NagiosObjectInfo &info)
+{
+    const QString status = info.objectStatus.toUpper();
+    if (status.contains(QLatin1String("UNREACHABLE")))
+        return StateKind::HostUnreachable;
+    if (status.contains(QLatin1String("DOWN")))
+        return StateKind::HostDown;
+    if (status.contains(QLatin1String("CRITICAL")))
+        return StateKind::Critical;
+    if (status.contains(QLatin1String("WARNING")))
+        return StateKind::Warning;
+    if (status.contains(QLatin1String("UNKNOWN")))
+        return StateKind::Unknown;
+    return StateKind::None;
+}
 
 Entry Entry::makeSeparator()
 {
@@ -60,7 +80,7 @@ Entry Entry::makeSeparator()
 bool Entry::operator==(const Entry &other) const
 {
     return text == other.text && datum == other.datum && enabled == other.enabled
-        && separator == other.separator;
+        && separator == other.separator && state == other.state;
 }
 
 QList<Entry> build(const QList<ProfileProblems> &profiles, int kind)

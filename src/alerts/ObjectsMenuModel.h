@@ -10,12 +10,20 @@
 
 namespace ObjectsMenuModel {
 
+// The state an object entry shows as its icon.
+enum class StateKind { None, HostDown, HostUnreachable, Critical, Warning, Unknown };
+
+// From the status as read; None for a status of a user's own expression
+// that names none of Nagios's problem states.
+StateKind stateKindOf(const NagiosObjectInfo &info);
+
 struct Entry
 {
     QString text;
     QString datum; // address opened when chosen; empty opens the configuration
     bool enabled = true;
     bool separator = false;
+    StateKind state = StateKind::None;
 
     static Entry makeSeparator();
     bool operator==(const Entry &other) const;

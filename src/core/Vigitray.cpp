@@ -762,6 +762,7 @@ void Vigitray::showConfigInForm(const QString &profileName)
     ui.cbServiceCritStat->setChecked(c.UseSrvCritStat);
     ui.cbServiceWarnStat->setChecked(c.UseSrvWarnStat);
     ui.cbServiceUnknownStat->setChecked(c.UseSrvUnknStat);
+    ui.cbHideHandledProblems->setChecked(c.HideHandledProblems);
     ui.cbHostsRegExp->setChecked(c.UseUserDefHostsRegExp);
     ui.edHostsRegExp->setText(c.UserDefHostsRegExp);
     ui.edHostStatRxPos->setText(QString::number(c.HostStatRxPos));
@@ -825,6 +826,7 @@ ServerConfig Vigitray::readConfigFromForm()
     c.UseSrvCritStat = ui.cbServiceCritStat->isChecked();
     c.UseSrvWarnStat = ui.cbServiceWarnStat->isChecked();
     c.UseSrvUnknStat = ui.cbServiceUnknownStat->isChecked();
+    c.HideHandledProblems = ui.cbHideHandledProblems->isChecked();
     c.UseUserDefHostsRegExp = ui.cbHostsRegExp->isChecked();
     c.UserDefHostsRegExp = ui.edHostsRegExp->text();
     c.HostStatRxPos = ui.edHostStatRxPos->text().toInt();
@@ -888,6 +890,7 @@ void Vigitray::showDefaultsInForm(bool clearProfileFields)
     ui.cbServiceCritStat->setChecked(true);
     ui.cbServiceWarnStat->setChecked(true);
     ui.cbServiceUnknownStat->setChecked(false);
+    ui.cbHideHandledProblems->setChecked(false);
     ui.cbHostsRegExp->setChecked(false);
     ui.edHostsRegExp->setText(QString::fromLatin1(defaultHostsRegExp));
     ui.edHostStatRxPos->setText(QStringLiteral("1"));
@@ -1298,14 +1301,15 @@ void Vigitray::updateTrayIcon()
 
 void Vigitray::updateTrayToolTip()
 {
-    int hosts = 0;
-    int services = 0;
+    AlertTexts::ProblemCounts counts;
     for (const ServerSession *session : std::as_const(sessions)) {
-        hosts += session->problemHostsCount();
-        services += session->problemServicesCount();
+        counts.hosts += session->problemHostsCount();
+        counts.services += session->problemServicesCount();
+        counts.handledHosts += session->handledHostsCount();
+        counts.handledServices += session->handledServicesCount();
     }
     trayIcon.setToolTip(
-        AlertTexts::toolTip(ServerSession::activeSessionsCount, hosts, services, QDateTime::currentDateTime()));
+        AlertTexts::toolTip(ServerSession::activeSessionsCount, counts, QDateTime::currentDateTime()));
 }
 
 QString Vigitray::statusPageUrl(const ServerConfig &config, int kind) const
@@ -1324,7 +1328,7 @@ void Vigitray::showObjectsMenu(int kind)
         if (entry.separator)
             menu.addSeparator();
         else
-            menu.addEntry(entry.text, entry.datum, !entry.enabled);
+            menu.addEntry(entry);
     }
 
     const QPoint position = PopupPlacement::menuPosition(QCursor::pos(), menu.sizeHint(),

@@ -7,11 +7,18 @@
 
 struct NagiosObjectInfo
 {
+    // Whether someone is on it: a problem can be acknowledged, in a scheduled
+    // downtime, or both. Not part of the state: handling a problem is no news.
+    enum HandledMark { NotHandled = 0, Acknowledged = 1, InDowntime = 2 };
+
     int objectType = 0;  // 0 host, 1 service
     int objectState = 0; // 0 in a problem state, 1 back to normal
     QString objectName;  // host name, or "service:host" for a service
     QString objectLink;  // absolute address of the object's Nagios page
-    QString objectStatus; // HOSTDOWN, CRITICAL, ... without the class prefix
+    QString objectStatus; // HOSTDOWN, CRITICAL, ... without the class prefix or handled suffix
+    int objectHandled = NotHandled; // HandledMark bits
+
+    bool isHandled() const { return objectHandled != NotHandled; }
 
     bool operator==(const NagiosObjectInfo &other) const
     {

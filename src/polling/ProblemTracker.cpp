@@ -20,92 +20,90 @@ QList<NagiosObjectInfo> ProblemTracker::hostsPass(const QList<ScannedLine> &line
                                                   const ServerConfig &config)
 {
     const HostFilter filter(config);
-    const QString prefix = QStringLiteral("status");
-    QList<NagiosObjectInfo> news;
-    QSet<QString> seen;
-    seen.reserve(lines.size());
-
-    for (const ScannedLine &line : lines) {
-        if (!filter.accepts(line.name))
-            continue;
-        const QString folded = line.name.toCaseFolded();
-        seen.insert(folded);
-        if (m_hostIndex.contains(folded))
-            continue;
-        NagiosObjectInfo info;
-        info.objectType = Host;
-        info.objectState = 0;
-        info.objectName = line.name;
-        info.objectStatus = withoutPrefix(line.status, prefix);
-        info.objectLink = StatusPatterns::objectLink(config, line.link);
-        if (config.ShowHostsMessages)
-            news.append(info);
-        m_known.append(info);
-        m_hostIndex.insert(folded);
-    }
-
-    news += recoveries(Host, seen, config.ShowHostsMessages,
-                       [&filter](const QString &name) { return filter.accepts(name); });
-    return news;
+    return pass(
+        Host, lines, config, [](const ScannedLine &line) { return line.name; },
+        [&filter](const ScannedLine &line) { return filter.accepts(line.name); },
+        [&filter](const QString &name) { return filter.accepts(name); });
 }
 
 QList<NagiosObjectInfo> ProblemTracker::servicesPass(const QList<ScannedLine> &lines,
                                                      const ServerConfig &config)
 {
     const ServiceListFilter filter(config);
-    const QString prefix = QStringLiteral("statusBG");
+    return pass(
+        Service, lines, config,
+        [](const ScannedLine &line) { return line.name + QLatin1Char(':') + line.host; },
+        [&filter](const ScannedLine &line) { return filter.accepts(line.name, line.host); },
+        [&filter](const QString &key) {
+            return filter.accepts(ServiceListFilter::serviceOfKey(key),
+                                  ServiceListFilter::hostOfKey(key));
+        });
+}
+
+template<typename KeyOf, typename Accepts, typename AcceptsKey>
+QList<NagiosObjectInfo> ProblemTracker::pass(ObjectType type, const QList<ScannedLine> &lines,
+                                             const ServerConfig &config, KeyOf keyOf,
+                                             Accepts accepts, AcceptsKey acceptsKey)
+{
+    const QString prefix = type == Host ? QStringLiteral("status") : QStringLiteral("statusBG");
+    const bool announce = type == Host ? config.ShowHostsMessages : config.ShowSrvcsMessages;
+    QSet<QString> &known = index(type);
     QList<NagiosObjectInfo> news;
-    QSet<QString> seen;
+    m_handledChanged = false;
+    // Case-folded names seen in this pass, with the handled marks of their row.
+    QHash<QString, int> seen;
     seen.reserve(lines.size());
 
     for (const ScannedLine &line : lines) {
-        if (!filter.accepts(line.name, line.host))
+        if (!accepts(line))
             continue;
-        const QString key = line.name + QLatin1Char(':') + line.host;
+        const QString key = keyOf(line);
         const QString folded = key.toCaseFolded();
-        seen.insert(folded);
-        if (m_serviceIndex.contains(folded))
+        QString status = withoutPrefix(line.status, prefix);
+        const int marks = line.handled | StatusPatterns::takeHandledSuffix(status);
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded, marks);
+        if (known.contains(folded))
             continue;
         NagiosObjectInfo info;
-        info.objectType = Service;
+        info.objectType = type;
         info.objectState = 0;
         info.objectName = key;
-        info.objectStatus = withoutPrefix(line.status, prefix);
+        info.objectStatus = status;
         info.objectLink = StatusPatterns::objectLink(config, line.link);
-        if (config.ShowSrvcsMessages)
+        info.objectHandled = marks;
+        if (info.isHandled())
+            m_handledChanged = true; // listed, never announced
+        else if (announce)
             news.append(info);
         m_known.append(info);
-        m_serviceIndex.insert(folded);
+        known.insert(folded);
     }
 
-    news += recoveries(Service, seen, config.ShowSrvcsMessages, [&filter](const QString &key) {
-        return filter.accepts(ServiceListFilter::serviceOfKey(key),
-                              ServiceListFilter::hostOfKey(key));
-    });
-    return news;
-}
-
-template<typename Accepts>
-QList<NagiosObjectInfo> ProblemTracker::recoveries(ObjectType type, const QSet<QString> &seen,
-                                                   bool announce, Accepts accepts)
-{
     // One sweep that keeps what is still seen, rather than a removal per
     // recovered entry, which would make a pass quadratic.
-    QList<NagiosObjectInfo> recovered;
-    QSet<QString> &known = index(type);
     qsizetype kept = 0;
     for (qsizetype i = 0; i < m_known.size(); ++i) {
         NagiosObjectInfo &entry = m_known[i];
         if (entry.objectType == type) {
             const QString folded = entry.objectName.toCaseFolded();
-            if (!seen.contains(folded)) {
+            const auto found = seen.constFind(folded);
+            if (found == seen.cend()) {
                 known.remove(folded);
-                if (announce && accepts(entry.objectName)) {
+                const bool silent = config.HideHandledProblems && entry.isHandled();
+                if (silent)
+                    m_handledChanged = true;
+                else if (announce && acceptsKey(entry.objectName)) {
                     NagiosObjectInfo copy = entry;
                     copy.objectState = 1;
-                    recovered.append(copy);
+                    news.append(copy);
                 }
                 continue;
+            }
+            if (entry.objectHandled != found.value()) {
+                entry.objectHandled = found.value();
+                m_handledChanged = true;
             }
         }
         if (kept != i)
@@ -113,7 +111,7 @@ QList<NagiosObjectInfo> ProblemTracker::recoveries(ObjectType type, const QSet<Q
         ++kept;
     }
     m_known.resize(kept);
-    return recovered;
+    return news;
 }
 
 void ProblemTracker::clear()
@@ -129,17 +127,25 @@ void ProblemTracker::removeType(ObjectType type)
     index(type).clear();
 }
 
-int ProblemTracker::count(ObjectType type) const
+int ProblemTracker::count(ObjectType type, bool withHandled) const
 {
-    return int(std::count_if(m_known.cbegin(), m_known.cend(),
-                             [type](const NagiosObjectInfo &info) { return info.objectType == type; }));
+    return int(std::count_if(m_known.cbegin(), m_known.cend(), [=](const NagiosObjectInfo &info) {
+        return info.objectType == type && (withHandled || !info.isHandled());
+    }));
 }
 
-QList<NagiosObjectInfo> ProblemTracker::sortedByName(ObjectType type) const
+int ProblemTracker::handledCount(ObjectType type) const
+{
+    return int(std::count_if(m_known.cbegin(), m_known.cend(), [type](const NagiosObjectInfo &info) {
+        return info.objectType == type && info.isHandled();
+    }));
+}
+
+QList<NagiosObjectInfo> ProblemTracker::sortedByName(ObjectType type, bool withHandled) const
 {
     QList<std::pair<QString, NagiosObjectInfo>> keyed;
     for (const NagiosObjectInfo &info : m_known) {
-        if (info.objectType == type)
+        if (info.objectType == type && (withHandled || !info.isHandled()))
             keyed.append({info.objectName.toLower(), info});
     }
     std::sort(keyed.begin(), keyed.end(),

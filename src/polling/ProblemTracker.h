@@ -5,6 +5,7 @@
 #include "NagiosObjectInfo.h"
 #include "StatusPageScanner.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -17,28 +18,38 @@ public:
     enum ObjectType { Host = 0, Service = 1 };
 
     // The problems in the order they were first seen; each keeps the status
-    // and link of the pass that found it.
+    // and link of the pass that found it, and the handled mark of the last pass.
     const QList<NagiosObjectInfo> &knownProblems() const { return m_known; }
 
     // One pass over the lines scanned from a hosts or services page. Returns
     // the news: new problems in page order, then recoveries in the order of
     // the known problems. Filtered objects are left out; with the kind's
     // messages switched off nothing is returned but the list still follows
-    // the page.
+    // the page. A problem is compared by name and state only: becoming
+    // acknowledged or downtimed, or losing it, is no news, and a problem first
+    // seen while already handled is listed without being announced. With
+    // HideHandledProblems, a handled problem that recovers goes silently too.
     QList<NagiosObjectInfo> hostsPass(const QList<ScannedLine> &lines, const ServerConfig &config);
     QList<NagiosObjectInfo> servicesPass(const QList<ScannedLine> &lines, const ServerConfig &config);
+
+    // The last pass changed what handled problems the list holds, or their
+    // marks, without any news to tell: lists and counts shown need a refresh.
+    bool handledChanged() const { return m_handledChanged; }
 
     void clear();
     void removeType(ObjectType type);
 
-    int count(ObjectType type) const;
-    // Copies of one kind's entries, by lower-cased name.
-    QList<NagiosObjectInfo> sortedByName(ObjectType type) const;
+    // Counts and copies of one kind's entries; `withHandled` false leaves the
+    // handled ones out. Copies are sorted by lower-cased name.
+    int count(ObjectType type, bool withHandled = true) const;
+    int handledCount(ObjectType type) const;
+    QList<NagiosObjectInfo> sortedByName(ObjectType type, bool withHandled = true) const;
 
 private:
-    template<typename Accepts>
-    QList<NagiosObjectInfo> recoveries(ObjectType type, const QSet<QString> &seen,
-                                       bool announce, Accepts accepts);
+    template<typename KeyOf, typename Accepts, typename AcceptsKey>
+    QList<NagiosObjectInfo> pass(ObjectType type, const QList<ScannedLine> &lines,
+                                 const ServerConfig &config, KeyOf keyOf, Accepts accepts,
+                                 AcceptsKey acceptsKey);
     QSet<QString> &index(ObjectType type) { return type == Host ? m_hostIndex : m_serviceIndex; }
 
     QList<NagiosObjectInfo> m_known;
@@ -46,4 +57,5 @@ private:
     // looks each object up in constant time.
     QSet<QString> m_hostIndex;
     QSet<QString> m_serviceIndex;
+    bool m_handledChanged = false;
 };

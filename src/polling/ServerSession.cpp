@@ -1,6 +1,7 @@
 #include "ServerSession.h"
 
 #include "HostFilter.h"
+#include "StatusPageCheck.h"
 #include "StatusPageScanner.h"
 #include "StatusPatterns.h"
 
@@ -302,6 +303,27 @@ void ServerSession::processReply(QNetworkReply *reply)
         return;
     }
 
+    // A 200 answer that is not a status page (Nagios's "Could not read ...
+    // status information!" while it restarts, a login page in front of the
+    // CGIs) has no rows; read as one, it would turn every known problem into
+    // a recovery. It is an error, and the problems stay as they were.
+    const QString &page = hosts ? hostsPage : srvcsPage;
+    QList<ScannedLine> lines;
+    if (!page.isEmpty()) {
+        lines = (hosts ? StatusPageScanner::forHosts(m_config) : StatusPageScanner::forServices(m_config))
+                    .scan(page);
+        const StatusPageCheck verdict = StatusPageCheck::check(page, lines.size());
+        if (!verdict.isStatusPage()) {
+            qCDebug(lcPolling) << "Not a status page from" << m_config.ProfileName;
+            queuedRequests.clear();
+            const QString text = verdict.nagiosError().isEmpty()
+                ? tr("The server's answer is not a Nagios status page.")
+                : tr("Nagios answers: \"%1\"").arg(verdict.nagiosError());
+            processError(text, false, true);
+            return;
+        }
+    }
+
     if (!connectionOk || (hostsFirstPass && srvcsFirstPass)) {
         const QPointer<ServerSession> alive(this);
         connectionEstablished();
@@ -312,12 +334,12 @@ void ServerSession::processReply(QNetworkReply *reply)
         if (hostsPage.isEmpty())
             qCDebug(lcPolling) << "Empty data from hosts!";
         else
-            processHostsPage();
+            processHostsPage(lines);
     } else {
         if (srvcsPage.isEmpty())
             qCDebug(lcPolling) << "Empty data from services!";
         else
-            processSrvcsPage();
+            processSrvcsPage(lines);
     }
 }
 
@@ -383,7 +405,7 @@ QString ServerSession::messagePrefix() const
     return QString();
 }
 
-void ServerSession::processError(const QString &text, bool fatal)
+void ServerSession::processError(const QString &text, bool fatal, bool keepProblems)
 {
     if (httpErrorsCount <= 2 && !fatal) {
         qCDebug(lcPolling) << "Inc httpErrorsCount";
@@ -397,8 +419,10 @@ void ServerSession::processError(const QString &text, bool fatal)
         pollTimer.stop();
         abortRequests();
     }
-    // Whatever is still wrong is announced again once the server answers.
-    knownProblems.clear();
+    // Whatever is still wrong is announced again once the server answers;
+    // unless the server answered, only not with its status.
+    if (!keepProblems)
+        knownProblems.clear();
 
     InfoMessageType kind = FatalErrorMessage;
     if (!fatal) {
@@ -451,21 +475,21 @@ void ServerSession::setConfig(const ServerConfig &config)
         start();
 }
 
-void ServerSession::processHostsPage()
+void ServerSession::processHostsPage(const QList<ScannedLine> &lines)
 {
-    const QList<ScannedLine> lines = StatusPageScanner::forHosts(m_config).scan(hostsPage);
     const QList<NagiosObjectInfo> news = knownProblems.hostsPass(lines, m_config);
     const bool firstPass = std::exchange(hostsFirstPass, false);
-    if (!news.isEmpty() || firstPass)
+    // An empty list when only handled marks changed: nothing to announce,
+    // but the tool tip's counts are refreshed.
+    if (!news.isEmpty() || firstPass || knownProblems.handledChanged())
         emit newDataAvailable(news);
 }
 
-void ServerSession::processSrvcsPage()
+void ServerSession::processSrvcsPage(const QList<ScannedLine> &lines)
 {
-    const QList<ScannedLine> lines = StatusPageScanner::forServices(m_config).scan(srvcsPage);
     const QList<NagiosObjectInfo> news = knownProblems.servicesPass(lines, m_config);
     const bool firstPass = std::exchange(srvcsFirstPass, false);
-    if (!news.isEmpty() || firstPass)
+    if (!news.isEmpty() || firstPass || knownProblems.handledChanged())
         emit newDataAvailable(news);
 }
 
@@ -476,20 +500,30 @@ bool ServerSession::isHostListed(const QString &name) const
 
 int ServerSession::problemHostsCount() const
 {
-    return knownProblems.count(ProblemTracker::Host);
+    return knownProblems.count(ProblemTracker::Host, !m_config.HideHandledProblems);
 }
 
 int ServerSession::problemServicesCount() const
 {
-    return knownProblems.count(ProblemTracker::Service);
+    return knownProblems.count(ProblemTracker::Service, !m_config.HideHandledProblems);
+}
+
+int ServerSession::handledHostsCount() const
+{
+    return m_config.HideHandledProblems ? 0 : knownProblems.handledCount(ProblemTracker::Host);
+}
+
+int ServerSession::handledServicesCount() const
+{
+    return m_config.HideHandledProblems ? 0 : knownProblems.handledCount(ProblemTracker::Service);
 }
 
 QList<NagiosObjectInfo> ServerSession::problemHosts() const
 {
-    return knownProblems.sortedByName(ProblemTracker::Host);
+    return knownProblems.sortedByName(ProblemTracker::Host, !m_config.HideHandledProblems);
 }
 
 QList<NagiosObjectInfo> ServerSession::problemServices() const
 {
-    return knownProblems.sortedByName(ProblemTracker::Service);
+    return knownProblems.sortedByName(ProblemTracker::Service, !m_config.HideHandledProblems);
 }

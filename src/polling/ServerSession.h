@@ -40,8 +40,12 @@ public:
     // A rename changes only the name; the session keeps polling.
     void setProfileName(const QString &name) { m_config.ProfileName = name; }
 
+    // Counts and lists leave out handled problems when the profile says so.
     int problemHostsCount() const;
     int problemServicesCount() const;
+    // How many of the counted ones are acknowledged or in downtime.
+    int handledHostsCount() const;
+    int handledServicesCount() const;
     QList<NagiosObjectInfo> problemHosts() const;
     QList<NagiosObjectInfo> problemServices() const;
 
@@ -71,11 +75,11 @@ private:
     void abortRequests();
     void handleTransportError(QNetworkReply *reply);
     void handleAuthenticationError();
-    void processError(const QString &text, bool fatal);
+    void processError(const QString &text, bool fatal, bool keepProblems = false);
     void connectionEstablished();
     void setFailed(bool on);
-    void processHostsPage();
-    void processSrvcsPage();
+    void processHostsPage(const QList<ScannedLine> &lines);
+    void processSrvcsPage(const QList<ScannedLine> &lines);
     QString messagePrefix() const;
 
     QNetworkAccessManager *http = nullptr;

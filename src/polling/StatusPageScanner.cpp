@@ -1,6 +1,7 @@
 #include "StatusPageScanner.h"
 
 #include "ServerConfig.h"
+#include "NagiosObjectInfo.h"
 #include "StatusPatterns.h"
 
 #include <cctype>
@@ -39,13 +40,43 @@ QList<ScannedLine> StatusPageScanner::scan(const QString &page) const
         if (end < 0)
             end = text.size();
         if (end > start) {
+            const QStringView lineText = text.mid(start, end - start);
             ScannedLine line;
-            if (scanLine(text.mid(start, end - start), line))
+            if (scanLine(lineText, line))
                 found.append(std::move(line));
+            if (!found.isEmpty())
+                found.last().handled |= handledMarksIn(lineText, found.last().link);
         }
         start = end + 1;
     }
     return found;
+}
+
+int StatusPageScanner::handledMarksIn(QStringView line, const QString &link) const
+{
+    // The titles of the icons that Nagios's status.cgi puts in a row (4.x
+    // and 3.x alike); the hosts page has no other sign of a handled host, the
+    // services page also gives the row an ...ACK or ...SCHED class.
+    static const QLatin1StringView hostAck("This host problem has been acknowledged");
+    static const QLatin1StringView hostDowntime("This host is currently in a period of scheduled downtime");
+    static const QLatin1StringView serviceAck("This service problem has been acknowledged");
+    static const QLatin1StringView serviceDowntime("This service is currently in a period of scheduled downtime");
+    // Most lines carry no icon at all.
+    if (!line.contains(QLatin1StringView("TITLE='This "), Qt::CaseInsensitive))
+        return 0;
+    // Each icon links to the page of its own object: rows the expression did
+    // not read lie between the objects it read, and their icons are not ours.
+    if (link.isEmpty()
+        || !(line.contains(QString(QLatin1String("href='") + link + QLatin1Char('\'')))
+             || line.contains(QString(QLatin1String("href='") + link + QLatin1Char('#')))))
+        return 0;
+    const bool hosts = m_kind == HostsPage;
+    int marks = 0;
+    if (line.contains(hosts ? hostAck : serviceAck))
+        marks |= NagiosObjectInfo::Acknowledged;
+    if (line.contains(hosts ? hostDowntime : serviceDowntime))
+        marks |= NagiosObjectInfo::InDowntime;
+    return marks;
 }
 
 bool StatusPageScanner::scanLine(QStringView line, ScannedLine &out) const

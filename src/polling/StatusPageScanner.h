@@ -15,6 +15,9 @@ struct ScannedLine
     QString status; // status class as captured, e.g. "statusHOSTDOWN"
     QString link;   // href as captured, relative to the CGI directory
     QString host;   // services only: the host named in the link, decoded
+    // NagiosObjectInfo::HandledMark bits from the icons Nagios prints in the
+    // object's row (the class suffix is read later, with the status).
+    int handled = 0;
 };
 
 class StatusPageScanner
@@ -31,8 +34,14 @@ public:
 
     bool isValid() const { return m_pattern.isValid(); }
 
-    // Every object of the page, in page order.
+    // Every object of the page, in page order. The acknowledgement and
+    // downtime icons that follow an object's line, up to the next object,
+    // mark it as handled when they link to its page.
     QList<ScannedLine> scan(const QString &page) const;
+
+    // The handled marks that one line carries for the object whose captured
+    // link is `link`.
+    int handledMarksIn(QStringView line, const QString &link) const;
 
     // One line; false when it yields no object (no match, or a services
     // line whose link names no host).

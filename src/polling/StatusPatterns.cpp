@@ -1,5 +1,6 @@
 #include "StatusPatterns.h"
 
+#include "NagiosObjectInfo.h"
 #include "ServerConfig.h"
 
 const char *const hostsRegExpTemplate =
@@ -9,14 +10,22 @@ const char *const srvcsRegExpTemplate =
 
 namespace {
 
-void appendAlternative(QString &alternatives, bool wanted, const char *statusClass)
+void appendAlternative(QString &alternatives, bool wanted, const char *statusClass,
+                       const char *suffixes = nullptr)
 {
     if (!wanted)
         return;
     if (!alternatives.isEmpty())
         alternatives += QLatin1Char('|');
     alternatives += QLatin1String(statusClass);
+    if (suffixes)
+        alternatives += QLatin1String(suffixes);
 }
+
+// Nagios gives an acknowledged or downtimed service row the class of its
+// state with ACK or SCHED appended (statusBGCRITICALACK); such a row is
+// still a problem.
+const char serviceHandledSuffixes[] = "(?:ACK|SCHED)?";
 
 } // namespace
 
@@ -33,9 +42,9 @@ void buildBasicRegExps(ServerConfig &config)
     config.HostNameRxPos = 3;
 
     QString services;
-    appendAlternative(services, config.UseSrvCritStat, "statusBGCRITICAL");
-    appendAlternative(services, config.UseSrvWarnStat, "statusBGWARNING");
-    appendAlternative(services, config.UseSrvUnknStat, "statusBGUNKNOWN");
+    appendAlternative(services, config.UseSrvCritStat, "statusBGCRITICAL", serviceHandledSuffixes);
+    appendAlternative(services, config.UseSrvWarnStat, "statusBGWARNING", serviceHandledSuffixes);
+    appendAlternative(services, config.UseSrvUnknStat, "statusBGUNKNOWN", serviceHandledSuffixes);
     config.UserDefSrvcsRegExp = QString::fromLatin1(srvcsRegExpTemplate).replace(placeholder, services);
     config.SrvStatRxPos = 1;
     config.SrvLinkRxPos = 2;
@@ -52,6 +61,21 @@ QString serverUrlPrefix(const ServerConfig &config)
         url += QLatin1Char(':') + config.ServerPort;
     url += config.UserDefNagiosExecDir;
     return url;
+}
+
+int takeHandledSuffix(QString &status)
+{
+    static const QLatin1StringView ack("ACK");
+    static const QLatin1StringView sched("SCHED");
+    if (status.size() > ack.size() && status.endsWith(ack, Qt::CaseInsensitive)) {
+        status.chop(ack.size());
+        return NagiosObjectInfo::Acknowledged;
+    }
+    if (status.size() > sched.size() && status.endsWith(sched, Qt::CaseInsensitive)) {
+        status.chop(sched.size());
+        return NagiosObjectInfo::InDowntime;
+    }
+    return NagiosObjectInfo::NotHandled;
 }
 
 QString hostsRequestPath(const ServerConfig &config)

@@ -19,6 +19,11 @@ namespace StatusPatterns {
 // scheme's own ("80" for HTTP, "443" for HTTPS, compared as text).
 QString serverUrlPrefix(const ServerConfig &config);
 
+// A status class read without its prefix ("CRITICALACK", "WARNINGSCHED"):
+// removes the handled suffix and returns the NagiosObjectInfo::HandledMark it
+// stands for. A status that is nothing but the suffix stays whole.
+int takeHandledSuffix(QString &status);
+
 // Paths of the two status requests, as sent to the server.
 QString hostsRequestPath(const ServerConfig &config);
 QString servicesRequestPath(const ServerConfig &config);

@@ -83,5 +83,6 @@ bool ServerConfig::operator==(const ServerConfig &o) const
         && ShowSrvcsMessages == o.ShowSrvcsMessages && PopupsStayOnTop == o.PopupsStayOnTop
         && UseTrayMessages == o.UseTrayMessages && OpenUrlFromTray == o.OpenUrlFromTray
         && DisableSounds == o.DisableSounds && FlashesInTray == o.FlashesInTray
+        && HideHandledProblems == o.HideHandledProblems
         && DenySSLCert == o.DenySSLCert && ConfigValid == o.ConfigValid;
 }

@@ -67,6 +67,8 @@ struct ServerConfig
     bool DisableSounds = false;
     bool FlashesInTray = true;
     bool DenySSLCert = true;
+    // Acknowledged and downtimed problems are left out of lists and counts.
+    bool HideHandledProblems = false;
     bool ConfigValid = false;
 
     // The port a profile gets when none is given for its protocol.

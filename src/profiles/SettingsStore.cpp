@@ -81,6 +81,7 @@ ServerConfig SettingsStore::readServerConfig(QSettings &s)
     c.DisableSounds = s.value(QStringLiteral("DisableSounds"), d.DisableSounds).toBool();
     c.FlashesInTray = s.value(QStringLiteral("FlashesInTray"), d.FlashesInTray).toBool();
     c.DenySSLCert = s.value(QStringLiteral("DenySSLCert"), d.DenySSLCert).toBool();
+    c.HideHandledProblems = s.value(QStringLiteral("HideHandledProblems"), d.HideHandledProblems).toBool();
     c.applyEffectiveValues();
     return c;
 }
@@ -137,6 +138,7 @@ void SettingsStore::writeServerConfig(QSettings &s, const ServerConfig &c)
     s.setValue(QStringLiteral("DisableSounds"), c.DisableSounds);
     s.setValue(QStringLiteral("FlashesInTray"), c.FlashesInTray);
     s.setValue(QStringLiteral("DenySSLCert"), c.DenySSLCert);
+    s.setValue(QStringLiteral("HideHandledProblems"), c.HideHandledProblems);
 }
 
 void SettingsStore::writeDefaultConfiguration()

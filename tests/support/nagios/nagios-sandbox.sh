@@ -12,6 +12,7 @@
 #   nagios-sandbox.sh set-service DIR HOST SERVICE OK|WARNING|CRITICAL|UNKNOWN
 #   nagios-sandbox.sh wait-status DIR HOST [SERVICE] EXPECTED [TIMEOUT]
 #   nagios-sandbox.sh show DIR            (every object with its current state)
+#   nagios-sandbox.sh command DIR 'NAME;ARG;...'   (one external command)
 #
 # start    creates DIR (it must be empty or absent; its path may hold only
 #          letters, digits and . _ + / -), writes the configuration, starts
@@ -37,6 +38,9 @@
 #          UNKNOWN for a service. TIMEOUT in seconds, 60 by default. Exits 1 on
 #          timeout. With three arguments after DIR the last one is taken as a
 #          timeout when it is a number and the one before it a host state.
+# command  writes one external command to Nagios's command pipe, with the
+#          current time in front, e.g.
+#          'ACKNOWLEDGE_SVC_PROBLEM;web01;HTTP;2;1;0;admin;looking into it'.
 #
 # Objects file (--objects FILE): plain Nagios object definitions. Two templates
 # are defined for it: sandbox-host (its check reports the state set with
@@ -897,6 +901,15 @@ cmd_wait_status() {
     done
 }
 
+cmd_command() {
+    [[ $# -eq 2 ]] || usage
+    local dir line=$2
+    dir=$(sandbox_path "$1")
+    require_sandbox "$dir"
+    [[ $line =~ ^[A-Z_]+(\;.*)?$ && $line != *$'\n'* ]] || die "not an external command: $line"
+    send_command "$dir" "[$(date +%s)] $line"
+}
+
 cmd_show() {
     [[ $# -eq 1 ]] || usage
     local dir
@@ -935,7 +948,8 @@ set-host) cmd_set_host "$@" ;;
 set-service) cmd_set_service "$@" ;;
 wait-status) cmd_wait_status "$@" ;;
 show) cmd_show "$@" ;;
+command) cmd_command "$@" ;;
 watch) cmd_watch "$@" ;;
 -h | --help | help) help_text ;;
-*) die "unknown command $command (start, stop, set-host, set-service, wait-status, show)" ;;
+*) die "unknown command $command (start, stop, set-host, set-service, wait-status, show, command)" ;;
 esac
