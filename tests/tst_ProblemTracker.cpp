@@ -51,6 +51,24 @@ ServerConfig configWith(const QStringList &hosts, const QStringList &services, b
     return config;
 }
 
+// Objects of a page: "HTTP@web01 CRITICALACK" (a class with its handled
+// suffix), "web01 HOSTDOWN ad" (icons in the row: a acknowledged, d downtime).
+QList<ScannedLine> handledLinesOf(const QString &page, bool services)
+{
+    QList<ScannedLine> lines;
+    for (const QString &object : page.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList parts = object.trimmed().split(QLatin1Char(' '));
+        ScannedLine line = linesOf({parts[0] + QLatin1Char(' ') + parts[1]}, services).first();
+        const QString icons = parts.value(2);
+        if (icons.contains(QLatin1Char('a')))
+            line.handled |= NagiosObjectInfo::Acknowledged;
+        if (icons.contains(QLatin1Char('d')))
+            line.handled |= NagiosObjectInfo::InDowntime;
+        lines.append(line);
+    }
+    return lines;
+}
+
 } // namespace
 
 class tst_ProblemTracker : public QObject
@@ -66,6 +84,8 @@ private slots:
     void hostsAndServicesShareTheList();
     void largePagesKeepOrder();
     void queries();
+    void handledProblems_data();
+    void handledProblems();
 };
 
 // Two passes: the first page (with the first filter), then the second; the
@@ -296,6 +316,83 @@ void tst_ProblemTracker::queries()
     tracker.clear();
     QVERIFY(tracker.knownProblems().isEmpty());
     QCOMPARE(tracker.servicesPass(linesOf({"z@b CRITICAL"}, true), config).size(), 1);
+}
+
+// Passes over a sequence of pages, one kind at a time: the news of each pass
+// ("|" between passes), whether it changed what is handled without news,
+// and the list at the end as the session shows it.
+void tst_ProblemTracker::handledProblems_data()
+{
+    QTest::addColumn<bool>("services");
+    QTest::addColumn<bool>("hideHandled");
+    QTest::addColumn<QStringList>("pages");
+    QTest::addColumn<QString>("news");
+    QTest::addColumn<QString>("silentChanges");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<int>("handledCount");
+
+    QTest::newRow("acknowledged, then the acknowledgement removed")
+        << true << false
+        << QStringList{"HTTP@web01 CRITICAL", "HTTP@web01 CRITICALACK a", "HTTP@web01 CRITICAL"}
+        << "0 HTTP:web01 CRITICAL||" << "nyy" << QStringList{"HTTP:web01 CRITICAL 0"} << 0;
+    QTest::newRow("downtime, then a real recovery")
+        << true << false << QStringList{"HTTP@web01 WARNING", "HTTP@web01 WARNINGSCHED d", ""}
+        << "0 HTTP:web01 WARNING||1 HTTP:web01 WARNING" << "nyn" << QStringList{} << 0;
+    QTest::newRow("first seen while handled: listed, not announced; recovery told")
+        << true << false << QStringList{"HTTP@web01 CRITICALACK ad", "HTTP@web01 CRITICALACK ad", ""}
+        << "||1 HTTP:web01 CRITICAL" << "ynn" << QStringList{} << 0;
+    QTest::newRow("still handled at the end")
+        << true << false << QStringList{"HTTP@web01 CRITICAL, SMTP@mail WARNINGSCHED d"}
+        << "0 HTTP:web01 CRITICAL" << "y"
+        << QStringList{"HTTP:web01 CRITICAL 0", "SMTP:mail WARNING 2"} << 1;
+    QTest::newRow("a move between states while handled is no news either")
+        << true << false << QStringList{"HTTP@web01 WARNING", "HTTP@web01 CRITICALACK a"}
+        << "0 HTTP:web01 WARNING|" << "ny" << QStringList{"HTTP:web01 WARNING 1"} << 1;
+    QTest::newRow("host acknowledged by icon only, then downtime added")
+        << false << false << QStringList{"web01 HOSTDOWN", "web01 HOSTDOWN a", "web01 HOSTDOWN ad"}
+        << "0 web01 HOSTDOWN||" << "nyy" << QStringList{"web01 HOSTDOWN 3"} << 1;
+    QTest::newRow("hidden: becoming handled is no recovery, leaves the list")
+        << true << true << QStringList{"HTTP@web01 CRITICAL", "HTTP@web01 CRITICALACK a"}
+        << "0 HTTP:web01 CRITICAL|" << "ny" << QStringList{} << 0;
+    QTest::newRow("hidden: handled recovery is silent, unhandled is told")
+        << true << true
+        << QStringList{"HTTP@web01 CRITICAL, SMTP@mail CRITICAL", "HTTP@web01 CRITICALACK a, SMTP@mail CRITICAL", ""}
+        << "0 HTTP:web01 CRITICAL;0 SMTP:mail CRITICAL||1 SMTP:mail CRITICAL" << "nyy" << QStringList{} << 0;
+    QTest::newRow("hidden: losing the mark brings it back without news")
+        << false << true << QStringList{"web01 HOSTDOWN d", "web01 HOSTDOWN"} << "|" << "yy"
+        << QStringList{"web01 HOSTDOWN 0"} << 0;
+}
+
+void tst_ProblemTracker::handledProblems()
+{
+    QFETCH(bool, services);
+    QFETCH(bool, hideHandled);
+    QFETCH(QStringList, pages);
+
+    ServerConfig config = configWith({}, {}, true);
+    config.HideHandledProblems = hideHandled;
+    ProblemTracker tracker;
+    QStringList news;
+    QString silentChanges;
+    for (const QString &page : pages) {
+        const QList<ScannedLine> lines = handledLinesOf(page, services);
+        const QList<NagiosObjectInfo> records =
+            services ? tracker.servicesPass(lines, config) : tracker.hostsPass(lines, config);
+        news << describe(records).join(QLatin1Char(';'));
+        silentChanges += QLatin1Char(tracker.handledChanged() ? 'y' : 'n');
+        for (const NagiosObjectInfo &record : records)
+            QCOMPARE(record.objectHandled & ~3, 0);
+    }
+    QTEST(news.join(QLatin1Char('|')), "news");
+    QTEST(silentChanges, "silentChanges");
+
+    const auto type = services ? ProblemTracker::Service : ProblemTracker::Host;
+    QStringList shown;
+    for (const NagiosObjectInfo &info : tracker.sortedByName(type, !hideHandled))
+        shown << QStringLiteral("%1 %2 %3").arg(info.objectName, info.objectStatus).arg(info.objectHandled);
+    QTEST(shown, "shown");
+    QCOMPARE(tracker.count(type, !hideHandled), int(shown.size()));
+    QTEST(hideHandled ? 0 : tracker.handledCount(type), "handledCount");
 }
 
 VIGITRAY_TEST_MAIN(tst_ProblemTracker)
