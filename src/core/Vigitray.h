@@ -50,6 +50,8 @@ public:
     int findProfileIndex(const QString &name);
     void saveProfiles(const QString &profileName, bool saveAll);
     void saveCommonSettings();
+    // Writes or removes the autostart entry as "Start at login" says.
+    void applyStartAtLogin();
 
     // Validation of a stored profile, with its messages over this window.
     bool checkLoadedConfig(QWidget *parent, ServerConfig &record, bool showMessages);
