@@ -22,7 +22,7 @@ run_packages=(
     qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus python3
 )
 x_session_packages=(xvfb trayer)
-package_packages=()
+package_packages=(dpkg-dev file)
 test_packages=(
     x11-utils xdotool imagemagick
     pulseaudio pulseaudio-utils
