@@ -28,6 +28,7 @@ test_packages=(
     pulseaudio pulseaudio-utils
     nagios4 nagios4-cgi lighttpd lighttpd-mod-openssl apache2-utils openssl curl
     clang libclang-rt-14-dev desktop-file-utils
+    lintian appstream
 )
 
 packages=("${run_packages[@]}")
