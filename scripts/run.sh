@@ -12,9 +12,10 @@ if [ -z "${DISPLAY:-}" ]; then
 else
     bash scripts/install-deps.sh
 fi
-# The program alone: the tests are the test command's business.
+# The program alone (and its compressed manual page, for cmake --install):
+# the tests are the test command's business.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVIGITRAY_TESTS=OFF >/dev/null
-cmake --build build --target vigitray -j"$(nproc)"
+cmake --build build --target vigitray vigitray_documents -j"$(nproc)"
 
 if pgrep -x vigitray >/dev/null; then
     echo "Vigitray is already running."
