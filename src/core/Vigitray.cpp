@@ -3,6 +3,7 @@
 #include "AlertTexts.h"
 #include "About.h"
 #include "AutostartEntry.h"
+#include "CommandLine.h"
 #include "HttpUpdater.h"
 #include "InformationWindow.h"
 #include "ObjectsMenu.h"
@@ -128,6 +129,12 @@ Vigitray::~Vigitray()
         delete session;
     sessions.clear();
     delete updater;
+}
+
+void Vigitray::applyCommandLine(const CommandLine &commandLine)
+{
+    if (commandLine.configureRequested())
+        showAndReadConfig();
 }
 
 void Vigitray::placeCentred()

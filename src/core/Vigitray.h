@@ -18,6 +18,7 @@
 #include <QTranslator>
 #include <QWidget>
 
+class CommandLine;
 class HttpUpdater;
 class QSoundEffect;
 class QCloseEvent;
@@ -33,6 +34,11 @@ public:
     // The construction could not read even the first-run defaults; the entry
     // point then ends the process with -1 without running the event loop.
     bool failedToStart() const { return startFailed; }
+
+    // Does what a parsed command line asks of the running program (--configure
+    // opens the configuration window). Called once at start; a command line
+    // handed over by a later start of the program can be applied the same way.
+    void applyCommandLine(const CommandLine &commandLine);
 
     // Read access for tests and the demo.
     const QList<ServerSession *> &serverSessions() const { return sessions; }

@@ -65,7 +65,6 @@ int main(int argc, char *argv[])
     Vigitray agent;
     if (agent.failedToStart())
         return -1;
-    if (commandLine.configureRequested())
-        agent.showAndReadConfig();
+    agent.applyCommandLine(commandLine);
     return app.exec();
 }
