@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Vigitray needs: to build and run it, or
-# (with --tests) also to run its whole test suite. Safe to run again.
+# Installs the Debian 12 packages Vigitray needs to build and run it, and
+# with an option more: --x-session a private X server with a tray host (for a
+# machine without a desktop), --package what scripts/package.sh uses, --tests
+# all of these and everything the whole test suite needs. Safe to run again.
 set -euo pipefail
 
-with_tests=0
-[ "${1:-}" = "--tests" ] && with_tests=1
+with_x=0 with_package=0 with_tests=0
+for option in "$@"; do
+    case "$option" in
+        --x-session) with_x=1 ;;
+        --package) with_package=1 ;;
+        --tests) with_x=1 with_package=1 with_tests=1 ;;
+        *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
+    esac
+done
 
 run_packages=(
     cmake g++ make pkg-config ccache
@@ -12,14 +21,19 @@ run_packages=(
     qt6-qpa-plugins libqt6svg6 libgl-dev
     qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus python3
 )
+x_session_packages=(xvfb trayer)
+package_packages=(dpkg-dev file)
 test_packages=(
-    xvfb trayer x11-utils xdotool imagemagick
+    x11-utils xdotool imagemagick
     pulseaudio pulseaudio-utils
     nagios4 nagios4-cgi lighttpd lighttpd-mod-openssl apache2-utils openssl curl
     clang libclang-rt-14-dev desktop-file-utils
+    lintian appstream
 )
 
 packages=("${run_packages[@]}")
+[ "$with_x" = 1 ] && packages+=("${x_session_packages[@]}")
+[ "$with_package" = 1 ] && packages+=("${package_packages[@]}")
 [ "$with_tests" = 1 ] && packages+=("${test_packages[@]}")
 
 missing=()

@@ -6,9 +6,16 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
-bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)"
+# Without a desktop, also a private X server and a tray host; nothing else.
+if [ -z "${DISPLAY:-}" ]; then
+    bash scripts/install-deps.sh --x-session
+else
+    bash scripts/install-deps.sh
+fi
+# The program alone (and its compressed manual page, for cmake --install):
+# the tests are the test command's business.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVIGITRAY_TESTS=OFF >/dev/null
+cmake --build build --target vigitray vigitray_documents -j"$(nproc)"
 
 if pgrep -x vigitray >/dev/null; then
     echo "Vigitray is already running."
@@ -16,9 +23,6 @@ if pgrep -x vigitray >/dev/null; then
 fi
 
 if [ -z "${DISPLAY:-}" ]; then
-    if ! command -v Xvfb >/dev/null || ! command -v trayer >/dev/null; then
-        bash scripts/install-deps.sh --tests >/dev/null
-    fi
     display=:77
     if [ ! -e /tmp/.X11-unix/X77 ]; then
         Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the tests need, builds Vigitray with its tests and runs
-# them all through CTest: once as built normally, then the unit tests again
+# them all through CTest (the Debian package is built and checked there too,
+# by the package_* tests): once as built normally, then the unit tests again
 # with AddressSanitizer and UndefinedBehaviorSanitizer, together with a short
 # run of each fuzz target.
 set -euo pipefail

@@ -1,5 +1,6 @@
 // Construction of the main object against real settings files: the three
 // start-up outcomes, the first run, the older layout, an unreadable file.
+#include "CommandLine.h"
 #include "KeyringSandbox.h"
 #include "ModalAnswerer.h"
 #include "RenameProfile.h"
@@ -71,6 +72,8 @@ private slots:
     void unreadableFileIsKept();
     void defaultsThatCannotBeReadEndTheProgram();
     void invalidStoredProfileIsKeptButDoesNotPoll();
+    void commandLineAtStart_data();
+    void commandLineAtStart();
 };
 
 void tst_Startup::initTestCase()
@@ -153,6 +156,39 @@ void tst_Startup::noSessionRuns()
     QVERIFY(agent.systemTrayIcon().toolTip().contains(QStringLiteral("No active profiles found.")));
     // No automatic check, so the menu command stays available.
     QVERIFY(agent.form().actionCheckUpdates->isEnabled());
+}
+
+void tst_Startup::commandLineAtStart_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("windowOpen");
+
+    QTest::newRow("none") << QStringList{} << false;
+    QTest::newRow("--configure") << QStringList{"--configure"} << true;
+    QTest::newRow("toolkit options only") << QStringList{"-platform", "offscreen"} << false;
+}
+
+void tst_Startup::commandLineAtStart()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, windowOpen);
+
+    writeProfiles({{"first", false}, {"second", false}});
+    ModalAnswerer answerer;
+    QTest::ignoreMessage(QtDebugMsg, "Can't launch any server profile.");
+    Vigitray agent;
+    CommandLine commandLine;
+    QCOMPARE(commandLine.parse(QStringList{QStringLiteral("vigitray")} + options), CommandLine::Action::Run);
+    agent.applyCommandLine(commandLine);
+
+    QCOMPARE(agent.isVisible(), windowOpen);
+    if (windowOpen) {
+        // Open as the tray menu opens it: general settings read, the first profile shown.
+        QCOMPARE(agent.form().tabMain->currentIndex(), 0);
+        QCOMPARE(agent.form().cboxProfileName->count(), 2);
+        QCOMPARE(agent.form().cboxProfileName->currentText(), QStringLiteral("first"));
+    }
+    QVERIFY(answerer.boxes().isEmpty());
 }
 
 void tst_Startup::closingTheWindowOnlyHidesIt()

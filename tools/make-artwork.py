@@ -245,6 +245,24 @@ ICONS = [
 ]
 
 
+# The desktop icon once more as SVG, for the scalable size of the icon theme:
+# the shapes of vigitray.png above, drawn on a 48 x 48 canvas.
+def desktop_icon_svg():
+    size = 48
+    def num(v):
+        return ("%.2f" % (v * size)).rstrip("0").rstrip(".")
+    inner = 1.0 / 16
+    mark = " ".join("%s,%s" % (num(x), num(y)) for x, y in V_MARK)
+    return (
+        '<?xml version="1.0" encoding="UTF-8"?>\n'
+        '<svg xmlns="http://www.w3.org/2000/svg" width="{s}" height="{s}" viewBox="0 0 {s} {s}">\n'
+        '  <rect x="0" y="0" width="{s}" height="{s}" rx="{r1}" fill="#7f7f7f"/>\n'
+        '  <rect x="{m}" y="{m}" width="{w}" height="{w}" rx="{r2}" fill="#ffffff"/>\n'
+        '  <polygon points="{mark}" fill="#000000"/>\n'
+        '</svg>\n'
+    ).format(s=size, r1=num(0.18), m=num(inner), w=num(1 - 2 * inner), r2=num(0.12), mark=mark)
+
+
 # ---------------------------------------------------------------------------
 # Sounds: 16-bit mono PCM at 22050 Hz, about 0.8 s.
 
@@ -307,6 +325,10 @@ def main():
         path = os.path.join(ICON_DIR, name)
         write_png(path, size, render(size, paint), opaque)
         print(path)
+    path = os.path.join(ICON_DIR, "vigitray.svg")
+    with open(path, "w") as out:
+        out.write(desktop_icon_svg())
+    print(path)
     for name, signal in (("HostDown.wav", host_down), ("HostUp.wav", host_up)):
         path = os.path.join(SOUND_DIR, name)
         write_wave(path, signal)

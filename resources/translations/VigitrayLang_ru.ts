@@ -33,6 +33,32 @@
     </message>
 </context>
 <context>
+    <name>AutostartEntry</name>
+    <message>
+        <source>Can&apos;t create the folder %1.</source>
+        <translation>Не удаётся создать папку %1.</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Watches Nagios servers from the system tray and tells you when a host or a service changes state.</source>
+        <translation>Следит за серверами Nagios из системного лотка и сообщает, когда меняется состояние узла или службы.</translation>
+    </message>
+    <message>
+        <source>Open the configuration window at start.</source>
+        <translation>Открыть окно настройки при запуске.</translation>
+    </message>
+    <message>
+        <source>Unexpected argument: %1</source>
+        <translation>Лишний аргумент: %1</translation>
+    </message>
+    <message>
+        <source>Try &quot;vigitray --help&quot; for the options.</source>
+        <translation>Список параметров: «vigitray --help».</translation>
+    </message>
+</context>
+<context>
     <name>HttpUpdater</name>
     <message>
         <source>Invalid server address or path to update information.</source>
@@ -518,6 +544,12 @@ Please enter another name.</source>
         <source>Invalid server port number Nagios: </source>
         <translation>Неверный номер порта сервера Nagios: </translation>
     </message>
+    <message>
+        <source>Start at login could not be changed:
+%1</source>
+        <translation>Не удалось изменить запуск при входе в систему:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>VigitrayClass</name>
@@ -896,6 +928,10 @@ Please enter another name.</source>
     <message>
         <source>Rename current profile</source>
         <translation>Переименовать текущий профиль</translation>
+    </message>
+    <message>
+        <source>Start at login</source>
+        <translation>Запускать при входе в систему</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,8 @@
 
 #include "AlertTexts.h"
 #include "About.h"
+#include "AutostartEntry.h"
+#include "CommandLine.h"
 #include "HttpUpdater.h"
 #include "InformationWindow.h"
 #include "ObjectsMenu.h"
@@ -127,6 +129,12 @@ Vigitray::~Vigitray()
         delete session;
     sessions.clear();
     delete updater;
+}
+
+void Vigitray::applyCommandLine(const CommandLine &commandLine)
+{
+    if (commandLine.configureRequested())
+        showAndReadConfig();
 }
 
 void Vigitray::placeCentred()
@@ -409,6 +417,8 @@ void Vigitray::saveCommonSettings()
     NumMenuOnLMK = ui.rbHostOnLMK->isChecked() ? 1 : ui.rbSrvcsOnLMK->isChecked() ? 2 : 0;
     settings->setValue(QStringLiteral("NumMenuOnLMK"), NumMenuOnLMK);
     settings->endGroup();
+
+    applyStartAtLogin();
 }
 
 void Vigitray::reportPasswordStoreProblem()
@@ -929,12 +939,29 @@ void Vigitray::showCommonSettings()
     ui.cbAvoidOverlapMsgs->setChecked(AvoidOverlappingMessages);
     ui.cbDisableAutoUpdate->setChecked(DisableAutoUpdate);
     ui.cbDisableLocalization->setChecked(DisableLocalization);
+    ui.cbStartAtLogin->setChecked(AutostartEntry::isEnabled());
     if (NumMenuOnLMK == 1)
         ui.rbHostOnLMK->setChecked(true);
     else if (NumMenuOnLMK == 2)
         ui.rbSrvcsOnLMK->setChecked(true);
     else
         ui.rbHostsAndSrvcsOnLMK->setChecked(true);
+}
+
+void Vigitray::applyStartAtLogin()
+{
+    // The autostart entry is the setting: nothing about it is kept in the settings file.
+    const bool wanted = ui.cbStartAtLogin->isChecked();
+    if (wanted == AutostartEntry::isEnabled())
+        return;
+    QString error;
+    const bool done = wanted ? AutostartEntry::enable(QCoreApplication::applicationFilePath(), &error)
+                             : AutostartEntry::disable(&error);
+    if (!done) {
+        showBox(this, QMessageBox::Warning, tr("Vigitray: warning"),
+                tr("Start at login could not be changed:\n%1").arg(error));
+        ui.cbStartAtLogin->setChecked(AutostartEntry::isEnabled());
+    }
 }
 
 void Vigitray::connectModifyTracking(QObject *root)

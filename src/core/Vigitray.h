@@ -18,6 +18,7 @@
 #include <QTranslator>
 #include <QWidget>
 
+class CommandLine;
 class HttpUpdater;
 class QSoundEffect;
 class QCloseEvent;
@@ -33,6 +34,11 @@ public:
     // The construction could not read even the first-run defaults; the entry
     // point then ends the process with -1 without running the event loop.
     bool failedToStart() const { return startFailed; }
+
+    // Does what a parsed command line asks of the running program (--configure
+    // opens the configuration window). Called once at start; a command line
+    // handed over by a later start of the program can be applied the same way.
+    void applyCommandLine(const CommandLine &commandLine);
 
     // Read access for tests and the demo.
     const QList<ServerSession *> &serverSessions() const { return sessions; }
@@ -50,6 +56,8 @@ public:
     int findProfileIndex(const QString &name);
     void saveProfiles(const QString &profileName, bool saveAll);
     void saveCommonSettings();
+    // Writes or removes the autostart entry as "Start at login" says.
+    void applyStartAtLogin();
 
     // Validation of a stored profile, with its messages over this window.
     bool checkLoadedConfig(QWidget *parent, ServerConfig &record, bool showMessages);
