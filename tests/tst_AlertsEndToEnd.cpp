@@ -179,6 +179,7 @@ private slots:
 
     void popups();
     void trayMessages();
+    void acknowledgedProblemStaysListed();
 
 private:
     void writeSettings(bool trayMessages);
@@ -186,7 +187,8 @@ private:
     void checkPageOpens(const QUrl &url, const QString &host);
     QString objectLink(const QString &host) const;
     void waitUntilConnected(Vigitray &agent);
-    void chooseFromObjectsMenu(Vigitray &agent, const QString &entry, QStringList *texts);
+    void chooseFromObjectsMenu(Vigitray &agent, const QString &entry, QStringList *texts,
+                               const QString &picture = QStringLiteral("objects-menu.png"));
 
     PulseSandbox pulse;
     NagiosSandbox nagios;
@@ -291,7 +293,8 @@ void tst_AlertsEndToEnd::waitUntilConnected(Vigitray &agent)
 
 // Left click on the tray icon, with the real mouse: the object menu opens at
 // the cursor; it is photographed, then `entry` is clicked.
-void tst_AlertsEndToEnd::chooseFromObjectsMenu(Vigitray &agent, const QString &entry, QStringList *texts)
+void tst_AlertsEndToEnd::chooseFromObjectsMenu(Vigitray &agent, const QString &entry, QStringList *texts,
+                                               const QString &picture)
 {
     const QRect icon = agent.systemTrayIcon().geometry();
     const QPoint cursor = icon.center();
@@ -317,7 +320,10 @@ void tst_AlertsEndToEnd::chooseFromObjectsMenu(Vigitray &agent, const QString &e
         for (const QAction *action : menu->actions())
             *texts << (action->isSeparator() ? QStringLiteral("---") : action->text());
         QString error;
-        if (!XSession::screenshot(menu->frameGeometry(), artifact(QStringLiteral("objects-menu.png")), &error))
+        for (const QAction *action : menu->actions())
+            if (action->text() == entry && action->icon().isNull())
+                failure = QStringLiteral("no state icon on ") + entry;
+        if (!XSession::screenshot(menu->frameGeometry(), artifact(picture), &error))
             failure = error;
         for (QAction *action : menu->actions()) {
             if (action->text() == entry) {
@@ -479,6 +485,45 @@ void tst_AlertsEndToEnd::trayMessages()
     QVERIFY(watcher.popups.isEmpty());
     QVERIFY(watcher.balloonsPlainText);
     QCOMPARE(agent.trayMessageLink(), objectLink(NagiosSandbox::hostDbPrimary));
+}
+
+// An operator acknowledges a critical service in Nagios while the program
+// runs: no green popup, and the list and the tool tip still hold it, marked.
+void tst_AlertsEndToEnd::acknowledgedProblemStaysListed()
+{
+    writeSettings(false);
+    AlertWatcher watcher;
+    Vigitray agent;
+    PlaybackLog recoverySound(agent.alertSound(true));
+    waitUntilConnected(agent);
+
+    QString error;
+    QVERIFY2(nagios.setServiceState(NagiosSandbox::hostWeb01, NagiosSandbox::serviceHttp, QStringLiteral("CRITICAL"),
+                                    &error),
+             qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.popupSummary(), QStringList{QStringLiteral("HTTP:web01 CRITICAL")},
+                              alertTimeoutMs);
+
+    QVERIFY2(nagios.sendCommand(QStringLiteral("ACKNOWLEDGE_SVC_PROBLEM;web01;HTTP;2;0;0;tester;on it"), &error),
+             qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(agent.systemTrayIcon().toolTip().contains(QLatin1String("Problem services: 1 (1 handled)")),
+                             alertTimeoutMs);
+    QTest::qWait(11000); // one more poll
+    QCOMPARE(watcher.popupSummary(), QStringList{QStringLiteral("HTTP:web01 CRITICAL")});
+    QCOMPARE(recoverySound.playedThrough(), 0);
+
+    QStringList menu;
+    chooseFromObjectsMenu(agent, QStringLiteral("HTTP:web01 (acknowledged)"), &menu,
+                          QStringLiteral("objects-menu-handled.png"));
+    QCOMPARE(menu.mid(3), (QStringList{QStringLiteral("      < empty >"), QStringLiteral("---"),
+                                       QStringLiteral("Problem services: Sandbox"), QStringLiteral("---"),
+                                       QStringLiteral("HTTP:web01 (acknowledged)")}));
+    QTRY_COMPARE_WITH_TIMEOUT(browser.urls.size(), 1, 10000);
+
+    QVERIFY2(nagios.setServiceState(NagiosSandbox::hostWeb01, NagiosSandbox::serviceHttp, QStringLiteral("OK"), &error),
+             qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.popupSummary().size(), 2, alertTimeoutMs);
+    QCOMPARE(watcher.popupSummary().last(), QStringLiteral("HTTP:web01 Service UP"));
 }
 
 VIGITRAY_DESKTOP_TEST_MAIN(tst_AlertsEndToEnd)

@@ -279,6 +279,7 @@ void tst_ConfigForm::showThenReadGivesTheRecord_data()
     https.UseHTTPS = true;
     https.ServerPort = QStringLiteral("8443");
     https.DenySSLCert = false;
+    https.HideHandledProblems = true;
     https.RequestPeriod = 45;
     https.AutoClose = true;
     https.AutoCloseTime = 25;

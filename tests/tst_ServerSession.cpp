@@ -2,11 +2,13 @@
 // requests it sends, the passes it runs on the pages, and how it counts and
 // reports every kind of failure.
 #include "FakeHttpServer.h"
+#include "PollingLog.h"
 #include "ServerConfig.h"
 #include "ServerSession.h"
 #include "TestMain.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QSslConfiguration>
@@ -14,16 +16,7 @@
 
 namespace {
 
-QStringList g_pollingLog;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordPollingLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (context.category && qstrcmp(context.category, "vigitray.polling") == 0)
-        g_pollingLog << message;
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
+QStringList &g_pollingLog = PollingLog::lines();
 
 const QByteArray hostsTarget = "/nagios/cgi-bin/status.cgi?hostgroup=all&style=hostdetail&hoststatustypes=12&limit=0";
 const QByteArray servicesTarget = "/nagios/cgi-bin/status.cgi?host=all&servicestatustypes=28&limit=0";
@@ -173,6 +166,8 @@ private slots:
     void failedTlsHandshakeIsUnidentified();
     void stillConnecting_data();
     void stillConnecting();
+    void pagesThatAreNotStatusPages_data();
+    void pagesThatAreNotStatusPages();
 
     void basicAuthenticationHeader_data();
     void basicAuthenticationHeader();
@@ -193,7 +188,7 @@ void tst_ServerSession::initTestCase()
 {
     qRegisterMetaType<QList<NagiosObjectInfo>>();
     qRegisterMetaType<ServerSession::InfoMessageType>();
-    g_previousHandler = qInstallMessageHandler(recordPollingLog);
+    PollingLog::install();
 }
 
 void tst_ServerSession::init()
@@ -383,7 +378,8 @@ void tst_ServerSession::bodies_data()
     QByteArray binary(4096, '\0');
     for (int i = 0; i < binary.size(); ++i)
         binary[i] = char((i * 7919 + 13) % 251 + 1);
-    QTest::newRow("binary garbage") << binary << QStringList{};
+    // No rows and nothing of a status page: counted as a failed request.
+    QTest::newRow("binary garbage") << binary << QStringList{QStringLiteral("not a status page")};
 }
 
 void tst_ServerSession::bodies()
@@ -401,6 +397,13 @@ void tst_ServerSession::bodies()
     QSignalSpy news(&session, &ServerSession::newDataAvailable);
     QSignalSpy info(&session, &ServerSession::sendInformation);
     session.start();
+    QFETCH(QStringList, hosts);
+    if (hosts == QStringList{QStringLiteral("not a status page")}) {
+        QTRY_VERIFY_WITH_TIMEOUT(g_pollingLog.contains(QStringLiteral("Inc httpErrorsCount")), 10000);
+        QCOMPARE(news.size(), 0);
+        QCOMPARE(info.size(), 0);
+        return;
+    }
     QTRY_COMPARE_WITH_TIMEOUT(news.size(), 1, 10000);
     QTEST(names(newsAt(news, 0)), "hosts");
     QCOMPARE(kindCount(info, ServerSession::InfoMessage), 1);
@@ -653,6 +656,75 @@ void tst_ServerSession::stillConnecting()
     QCOMPARE(names(newsAt(news, 0)), QStringList{"0 current"});
     QTRY_COMPARE_WITH_TIMEOUT(info.size(), 2, 10000);
     QCOMPARE(textAt(info, 1), established);
+}
+
+void tst_ServerSession::pagesThatAreNotStatusPages_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("single sign-on login page")
+        << QByteArray("<html><body>\n<form action='/sso/login'><input name='user'><input type='password'></form>\n"
+                      "</body></html>\n")
+        << QStringLiteral("The server's answer is not a Nagios status page.");
+    QFile restarting(QStringLiteral(VIGITRAY_TESTS_DIR "/data/nagios4-error-no-status.html"));
+    QVERIFY(restarting.open(QIODevice::ReadOnly));
+    QTest::newRow("Nagios restarting") << restarting.readAll()
+                                       << QStringLiteral("Nagios answers: \"Error: Could not read host and service "
+                                                         "status information!\"");
+}
+
+// 200 answers without status: counted like failed requests, one message
+// after the third, the known problems kept; the status page coming back with
+// the same problems brings no news.
+void tst_ServerSession::pagesThatAreNotStatusPages()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, message);
+
+    NagiosLikeServer nagios;
+    nagios.down = QStringList{QStringLiteral("web01")};
+    nagios.critical = QStringList{QStringLiteral("HTTP@web01")};
+    QVERIFY(nagios.server.listenLocal());
+    ServerSession session(configFor(nagios.server.port()), false);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    QSignalSpy info(&session, &ServerSession::sendInformation);
+    session.start();
+    QTRY_COMPARE_WITH_TIMEOUT(news.size(), 2, 10000);
+    QCOMPARE(session.problemHostsCount(), 1);
+    QCOMPARE(session.problemServicesCount(), 1);
+    QCOMPARE(info.size(), 1); // connection established
+
+    nagios.server.setHandler([page](const FakeHttpServer::Request &) { return FakeHttpServer::Response::page(page); });
+    for (int poll = 1; poll <= 5; ++poll) {
+        const int requests = nagios.server.requestCount();
+        tick(session);
+        // The hosts page is not a status page: the poll ends there.
+        QTRY_COMPARE_WITH_TIMEOUT(g_pollingLog.count(QStringLiteral("Not a status page from \"Test\"")), poll, 10000);
+        QTest::qWait(50);
+        QCOMPARE(nagios.server.requestCount(), requests + 1);
+        QCOMPARE(info.size(), poll < 4 ? 1 : 2);
+    }
+    QCOMPARE(kindAt(info, 1), ServerSession::ErrorMessage);
+    QCOMPARE(textAt(info, 1), message);
+    QVERIFY(session.isFailed());
+    QCOMPARE(news.size(), 2);
+    QCOMPARE(session.problemHostsCount(), 1);
+    QCOMPARE(session.problemServicesCount(), 1);
+
+    // The real pages again, with the same problems: polling goes on silently.
+    nagios.server.setHandler([&nagios](const FakeHttpServer::Request &request) {
+        return FakeHttpServer::Response::page(isHostsRequest(request) ? hostsPage(nagios.down)
+                                                                      : servicesPage(nagios.critical));
+    });
+    tick(session);
+    QTRY_COMPARE_WITH_TIMEOUT(info.size(), 3, 10000);
+    QCOMPARE(textAt(info, 2), established);
+    QTRY_VERIFY_WITH_TIMEOUT(!session.isFailed() && nagios.server.requestCount() >= 8, 10000);
+    QTest::qWait(100);
+    QCOMPARE(news.size(), 2);
+    QCOMPARE(session.problemHostsCount(), 1);
+    QCOMPARE(session.problemServicesCount(), 1);
 }
 
 void tst_ServerSession::basicAuthenticationHeader_data()

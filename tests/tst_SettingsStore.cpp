@@ -67,6 +67,7 @@ ServerConfig unusualRecord()
     c.DisableSounds = true;
     c.FlashesInTray = false;
     c.DenySSLCert = false;
+    c.HideHandledProblems = true;
     return c;
 }
 
@@ -82,6 +83,7 @@ private slots:
     void everyFieldSurvivesWriteAndRead();
     void httpsPortGoesUnderItsOwnKey();
     void missingPortTakesTheProtocolDefault();
+    void storedProfileWithoutNewerKeys();
     void passwordNeverReachesTheFile();
     void adjacentRepeatsAreDropped();
     void oldLists_data();
@@ -147,6 +149,18 @@ void tst_SettingsStore::missingPortTakesTheProtocolDefault()
     QCOMPARE(SettingsStore::readServerConfig(s).ServerPort, QStringLiteral("8080"));
     s.remove(QStringLiteral("HTTPPort"));
     QCOMPARE(SettingsStore::readServerConfig(s).ServerPort, QStringLiteral("80"));
+}
+
+// A profile written before handled problems could be left out still shows them.
+void tst_SettingsStore::storedProfileWithoutNewerKeys()
+{
+    QSettings s = store();
+    s.beginGroup(QStringLiteral("p"));
+    s.setValue(QStringLiteral("ProfileName"), QStringLiteral("old"));
+    s.setValue(QStringLiteral("ServerAddress"), QStringLiteral("nagios.example"));
+    QVERIFY(!SettingsStore::readServerConfig(s).HideHandledProblems);
+    s.setValue(QStringLiteral("HideHandledProblems"), true);
+    QVERIFY(SettingsStore::readServerConfig(s).HideHandledProblems);
 }
 
 void tst_SettingsStore::passwordNeverReachesTheFile()

@@ -215,6 +215,14 @@ Monitoring for this profile is impossible.</source>
         <source>Connection with the server is established.</source>
         <translation>Соединение с сервером установлено.</translation>
     </message>
+    <message>
+        <source>The server&apos;s answer is not a Nagios status page.</source>
+        <translation>Ответ сервера не является страницей состояния Nagios.</translation>
+    </message>
+    <message>
+        <source>Nagios answers: &quot;%1&quot;</source>
+        <translation>Nagios отвечает: &quot;%1&quot;</translation>
+    </message>
 </context>
 <context>
     <name>Vigitray</name>
@@ -549,6 +557,22 @@ Please enter another name.</source>
 %1</source>
         <translation>Не удалось изменить запуск при входе в систему:
 %1</translation>
+    </message>
+    <message numerus="yes">
+        <source> (%n handled)</source>
+        <translation>
+            <numerusform> (%n обработана)</numerusform>
+            <numerusform> (%n обработаны)</numerusform>
+            <numerusform> (%n обработано)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>acknowledged</source>
+        <translation>подтверждено</translation>
+    </message>
+    <message>
+        <source>in downtime</source>
+        <translation>плановый простой</translation>
     </message>
 </context>
 <context>
@@ -932,6 +956,14 @@ Please enter another name.</source>
     <message>
         <source>Start at login</source>
         <translation>Запускать при входе в систему</translation>
+    </message>
+    <message>
+        <source>Problems that somebody has acknowledged in Nagios, or that are in a scheduled downtime, are neither listed nor counted nor announced.</source>
+        <translation>Проблемы, подтверждённые в Nagios или находящиеся в плановом простое, не показываются, не учитываются и не объявляются.</translation>
+    </message>
+    <message>
+        <source>Leave out acknowledged and downtimed problems</source>
+        <translation>Не учитывать подтверждённые проблемы и проблемы в плановом простое</translation>
     </message>
 </context>
 </TS>

@@ -224,6 +224,27 @@ bool NagiosSandbox::setHostState(const QString &host, const QString &state, QStr
     return false;
 }
 
+bool NagiosSandbox::sendCommand(const QString &command, QString *error)
+{
+    QString output;
+    if (runScript({ QStringLiteral("command"), dir(), command }, commandTimeoutSeconds, &output))
+        return true;
+    if (error)
+        *error = output.trimmed();
+    return false;
+}
+
+bool NagiosSandbox::setStatusDataReadable(bool readable, QString *error)
+{
+    QString output;
+    if (runScript({ QStringLiteral("status-data"), dir(), QLatin1String(readable ? "on" : "off") },
+                  commandTimeoutSeconds, &output))
+        return true;
+    if (error)
+        *error = output.trimmed();
+    return false;
+}
+
 bool NagiosSandbox::setServiceState(const QString &host, const QString &service, const QString &state,
                                     QString *error)
 {

@@ -76,6 +76,13 @@ public:
     bool setHostState(const QString &host, const QString &state, QString *error = nullptr);
     bool setServiceState(const QString &host, const QString &service, const QString &state,
                          QString *error = nullptr);
+    // One external command, without the time stamp Nagios wants in front:
+    // "ACKNOWLEDGE_SVC_PROBLEM;web01;HTTP;2;0;0;tester;on it".
+    bool sendCommand(const QString &command, QString *error = nullptr);
+    // Off: the CGIs answer with Nagios's "Could not read host and service
+    // status information!" page, as while Nagios restarts; the daemon goes on.
+    bool setStatusDataReadable(bool readable, QString *error = nullptr);
+
     // Wait until status.cgi shows the state (a host may also be
     // "UNREACHABLE"). The event loop keeps running meanwhile.
     bool waitForHostState(const QString &host, const QString &state, int timeoutSeconds = 60,

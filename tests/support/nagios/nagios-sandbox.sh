@@ -13,6 +13,7 @@
 #   nagios-sandbox.sh wait-status DIR HOST [SERVICE] EXPECTED [TIMEOUT]
 #   nagios-sandbox.sh show DIR            (every object with its current state)
 #   nagios-sandbox.sh command DIR 'NAME;ARG;...'   (one external command)
+#   nagios-sandbox.sh status-data DIR off|on
 #
 # start    creates DIR (it must be empty or absent; its path may hold only
 #          letters, digits and . _ + / -), writes the configuration, starts
@@ -41,6 +42,10 @@
 # command  writes one external command to Nagios's command pipe, with the
 #          current time in front, e.g.
 #          'ACKNOWLEDGE_SVC_PROBLEM;web01;HTTP;2;1;0;admin;looking into it'.
+# status-data off
+#          makes the CGIs unable to read the status data, as while Nagios
+#          restarts: they answer "Error: Could not read host and service status
+#          information!". Nagios itself goes on checking. `on` undoes it.
 #
 # Objects file (--objects FILE): plain Nagios object definitions. Two templates
 # are defined for it: sandbox-host (its check reports the state set with
@@ -910,6 +915,21 @@ cmd_command() {
     send_command "$dir" "[$(date +%s)] $line"
 }
 
+cmd_status_data() {
+    [[ $# -eq 2 ]] || usage
+    local dir
+    dir=$(sandbox_path "$1")
+    require_sandbox "$dir"
+    # The CGIs read nagios.cfg at every request, the daemon only when it
+    # starts: pointing status_file elsewhere hides the data from the CGIs alone.
+    local shown="status_file=$dir/var/status.dat" hidden="status_file=$dir/var/status.hidden"
+    case $2 in
+    off) sed -i "s|^$shown\$|$hidden|" "$dir/etc/nagios.cfg" ;;
+    on) sed -i "s|^$hidden\$|$shown|" "$dir/etc/nagios.cfg" ;;
+    *) die "status-data takes off or on, not $2" ;;
+    esac
+}
+
 cmd_show() {
     [[ $# -eq 1 ]] || usage
     local dir
@@ -949,7 +969,8 @@ set-service) cmd_set_service "$@" ;;
 wait-status) cmd_wait_status "$@" ;;
 show) cmd_show "$@" ;;
 command) cmd_command "$@" ;;
+status-data) cmd_status_data "$@" ;;
 watch) cmd_watch "$@" ;;
 -h | --help | help) help_text ;;
-*) die "unknown command $command (start, stop, set-host, set-service, wait-status, show, command)" ;;
+*) die "unknown command $command (start, stop, set-host, set-service, wait-status, show, command, status-data)" ;;
 esac
