@@ -9,6 +9,8 @@
 ObjectsMenu::ObjectsMenu(QWidget *parent)
     : QMenu(parent)
 {
+    // Entries of the JSON source carry the whole plugin output there.
+    setToolTipsVisible(true);
 }
 
 ObjectsMenu::~ObjectsMenu()
@@ -34,6 +36,8 @@ QAction *ObjectsMenu::addEntry(const ObjectsMenuModel::Entry &entry)
     QAction *action = addEntry(entry.text, entry.datum, !entry.enabled);
     if (entry.state != ObjectsMenuModel::StateKind::None)
         action->setIcon(stateIcon(entry.state));
+    if (!entry.toolTip.isEmpty())
+        action->setToolTip(entry.toolTip);
     return action;
 }
 
