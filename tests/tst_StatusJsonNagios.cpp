@@ -6,6 +6,7 @@
 #include "ServerConfig.h"
 #include "ServerSession.h"
 #include "StatusJsonReader.h"
+#include "ConfigTestHelpers.h"
 #include "TestMain.h"
 
 #include <QDateTime>
@@ -172,13 +173,8 @@ void tst_StatusJsonNagios::sameProblemsAsThePages()
 {
     QFETCH(QString, flags);
     ServerConfig base = config(m_nagios, ServerConfig::PagesSource);
-    base.UseHostDownStat = flags.contains(QLatin1Char('d'));
-    base.UseHostUnreachStat = flags.contains(QLatin1Char('u'));
-    base.UseSrvCritStat = flags.contains(QLatin1Char('c'));
-    base.UseSrvWarnStat = flags.contains(QLatin1Char('w'));
-    base.UseSrvUnknStat = flags.contains(QLatin1Char('k'));
     base.HideHandledProblems = flags.contains(QLatin1Char('h'));
-    base.applyEffectiveValues();
+    ConfigTest::selectStates(base, flags);
     ServerConfig json = base;
     json.DataSource = ServerConfig::JsonSource;
 

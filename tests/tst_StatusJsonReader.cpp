@@ -4,6 +4,7 @@
 #include "NagiosObjectInfo.h"
 #include "ServerConfig.h"
 #include "StatusJsonReader.h"
+#include "ConfigTestHelpers.h"
 #include "TestMain.h"
 
 #include <QFile>
@@ -224,12 +225,7 @@ void tst_StatusJsonReader::requestAsksForTheSelectedStates()
     QFETCH(bool, hosts);
     QFETCH(QString, flags);
     ServerConfig config;
-    config.UseHostDownStat = flags.contains(QLatin1Char('d'));
-    config.UseHostUnreachStat = flags.contains(QLatin1Char('u'));
-    config.UseSrvCritStat = flags.contains(QLatin1Char('c'));
-    config.UseSrvWarnStat = flags.contains(QLatin1Char('w'));
-    config.UseSrvUnknStat = flags.contains(QLatin1Char('k'));
-    config.applyEffectiveValues();
+    ConfigTest::selectStates(config, flags);
     QTEST(StatusJsonReader::requestPath(hosts ? StatusJsonReader::Hosts : StatusJsonReader::Services, config),
           "path");
 }
