@@ -38,7 +38,7 @@ QString detailsText(const NagiosObjectInfo &object)
     QString text;
     const QString output = AlertTexts::outputLine(object.pluginOutput);
     if (!output.isEmpty())
-        text += QLatin1String(" \u2014 ") + AlertTexts::elided(output, outputChars);
+        text += QStringLiteral(" \u2014 ") + AlertTexts::elided(output, outputChars);
     const QString since = AlertTexts::sinceText(object);
     if (!since.isEmpty())
         text += QLatin1String(" (") + since + QLatin1Char(')');
