@@ -332,28 +332,8 @@ void ServerSession::processReply(QNetworkReply *reply)
     QList<ScannedLine> lines;
     bool emptyPage = false;
     if (json) {
-        const StatusJsonReader::Kind kind = hosts ? StatusJsonReader::Hosts : StatusJsonReader::Services;
-        const StatusJsonReader reader =
-            StatusJsonReader::read(kind, body, StatusJsonReader::wantedStates(kind, m_config));
-        if (!reader.isRead()) {
-            qCDebug(lcPolling) << "Unreadable JSON status from" << m_config.ProfileName << ":"
-                               << reader.verdict();
-            if (mayFallBack && reader.verdict() == StatusJsonReader::NotJsonCgi) {
-                fallBackToPages();
-                return;
-            }
-            queuedRequests.clear();
-            QString text;
-            if (reader.verdict() == StatusJsonReader::CgiError)
-                text = tr("Nagios answers: \"%1\"").arg(reader.problem());
-            else if (reader.verdict() == StatusJsonReader::BadAnswer)
-                text = tr("The server's JSON status could not be read.");
-            else
-                text = tr("The server's answer is not the JSON status of Nagios (statusjson.cgi).");
-            processError(text, false, true);
+        if (!readJsonAnswer(body, hosts, &lines))
             return;
-        }
-        lines = reader.lines();
     } else {
         // A 200 answer that is not a status page (Nagios's "Could not read
         // ... status information!" while it restarts, a login page in front
@@ -390,6 +370,33 @@ void ServerSession::processReply(QNetworkReply *reply)
         processHostsPage(lines);
     else
         processSrvcsPage(lines);
+}
+
+bool ServerSession::readJsonAnswer(const QByteArray &body, bool hosts, QList<ScannedLine> *lines)
+{
+    const StatusJsonReader::Kind kind = hosts ? StatusJsonReader::Hosts : StatusJsonReader::Services;
+    const StatusJsonReader reader = StatusJsonReader::read(kind, body, StatusJsonReader::wantedStates(kind, m_config));
+    if (reader.isRead()) {
+        *lines = reader.lines();
+        return true;
+    }
+    qCDebug(lcPolling) << "Unreadable JSON status from" << m_config.ProfileName << ":" << reader.verdict();
+    if (m_config.DataSource == ServerConfig::AutoSource && reader.verdict() == StatusJsonReader::NotJsonCgi) {
+        fallBackToPages();
+        return false;
+    }
+    // Like a page that is no status page: counted, then one message, and
+    // the known problems stay.
+    queuedRequests.clear();
+    QString text;
+    if (reader.verdict() == StatusJsonReader::CgiError)
+        text = tr("Nagios answers: \"%1\"").arg(reader.problem());
+    else if (reader.verdict() == StatusJsonReader::BadAnswer)
+        text = tr("The server's JSON status could not be read.");
+    else
+        text = tr("The server's answer is not the JSON status of Nagios (statusjson.cgi).");
+    processError(text, false, true);
+    return false;
 }
 
 void ServerSession::fallBackToPages()

@@ -72,6 +72,9 @@ private:
 
     void queuePoll();
     bool readsJson() const;
+    // Reads a JSON answer; false when it took the error road instead, or
+    // the auto source fell back to the pages.
+    bool readJsonAnswer(const QByteArray &body, bool hosts, QList<ScannedLine> *lines);
     void fallBackToPages();
     void sendNextRequest();
     void processReply(QNetworkReply *reply);
