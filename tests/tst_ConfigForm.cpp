@@ -206,11 +206,8 @@ void tst_ConfigForm::noProfileShowsLockedDefaults()
     QVERIFY(ui.edServerAddress->text().isEmpty());
     QVERIFY(ui.cbProfileEnabled->isChecked());
 
-    // The form holds exactly the defaults of a profile, except that one made
-    // here tries the JSON status first (a stored one without the key reads
-    // the pages).
+    // The form holds exactly the defaults of a profile.
     ServerConfig defaults;
-    defaults.DataSource = ServerConfig::AutoSource;
     defaults.applyEffectiveValues();
     QCOMPARE(agent.readConfigFromForm(), formRecordOf(defaults));
     QVERIFY(ui.rbBaseRegExpConfig->isChecked());

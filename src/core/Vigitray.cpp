@@ -908,11 +908,9 @@ void Vigitray::showDefaultsInForm(bool clearProfileFields)
     ui.cbServiceWarnStat->setChecked(true);
     ui.cbServiceUnknownStat->setChecked(false);
     ui.cbHideHandledProblems->setChecked(false);
-    // A stored profile without a source reads the pages as it always did; a
-    // new one tries the JSON status first.
     ui.cbHardStatesOnly->setChecked(false);
-    ui.cboxDataSource->setCurrentIndex(ServerConfig::AutoSource);
-    dataSourceChanged(ServerConfig::AutoSource);
+    ui.cboxDataSource->setCurrentIndex(d.DataSource);
+    dataSourceChanged(d.DataSource);
     ui.cbHostsRegExp->setChecked(false);
     ui.edHostsRegExp->setText(QString::fromLatin1(defaultHostsRegExp));
     ui.edHostStatRxPos->setText(QStringLiteral("1"));
@@ -1166,6 +1164,10 @@ void Vigitray::newProfileName(QString newName)
 
         ui.edServerAddress->clear();
         showDefaultsInForm(false);
+        // A stored profile without a source reads the pages as it always
+        // did; one made here tries the JSON status first.
+        ui.cboxDataSource->setCurrentIndex(ServerConfig::AutoSource);
+        dataSourceChanged(ServerConfig::AutoSource);
         currentProfileName = newName;
 
         const ServerConfig record = readServerConfig(*settings, false);
