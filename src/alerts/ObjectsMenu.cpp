@@ -9,8 +9,6 @@
 ObjectsMenu::ObjectsMenu(QWidget *parent)
     : QMenu(parent)
 {
-    // Entries of the JSON source carry the whole plugin output there.
-    setToolTipsVisible(true);
 }
 
 ObjectsMenu::~ObjectsMenu()
@@ -36,8 +34,12 @@ QAction *ObjectsMenu::addEntry(const ObjectsMenuModel::Entry &entry)
     QAction *action = addEntry(entry.text, entry.datum, !entry.enabled);
     if (entry.state != ObjectsMenuModel::StateKind::None)
         action->setIcon(stateIcon(entry.state));
-    if (!entry.toolTip.isEmpty())
+    if (!entry.toolTip.isEmpty()) {
+        // Entries of the JSON source carry the whole plugin output there;
+        // without such entries the menu shows no tool tips at all.
         action->setToolTip(entry.toolTip);
+        setToolTipsVisible(true);
+    }
     return action;
 }
 
