@@ -18,6 +18,7 @@ Q_DECLARE_METATYPE(PopupPlacement::Cascade)
 namespace {
 
 const QSize screen1280(1280, 1024);
+qint64 lastStateChangeForDetails = 0;
 
 NagiosObjectInfo object(int type, int state, const QString &name, const QString &status = QString(),
                         const QString &link = QString())
@@ -123,6 +124,8 @@ private slots:
     void menuSectionsOfTwoProfiles();
     void menuPlaceholders_data();
     void menuPlaceholders();
+    void menuEntryDetails_data();
+    void menuEntryDetails();
     void menuSortsByLowerCaseName();
     void menuEntryStateAndHandledMark_data();
     void menuEntryStateAndHandledMark();
@@ -568,6 +571,66 @@ void tst_AlertPieces::menuEntryStateAndHandledMark()
     QCOMPARE(entries.last().text, text);
     QCOMPARE(entries.last().datum, info.objectLink);
     QCOMPARE(int(entries.last().state), state);
+}
+
+// What the JSON source adds to an entry: the output's first line, cut, and
+// since when; the whole output in the tool tip, shown as text.
+void tst_AlertPieces::menuEntryDetails_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("stateType");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("toolTip");
+
+    const qint64 since = QDateTime(QDate(2026, 12, 15), QTime(7, 21, 24)).toMSecsSinceEpoch();
+    const QString at = QStringLiteral("since 07:21:24 15.12.2026");
+    const int hard = NagiosObjectInfo::HardState;
+    const QString longOutput = QStringLiteral("DISK CRITICAL - free space: /srv 120 MB (1%), /var 80 MB (0%)");
+    QTest::newRow("output and since") << "CRITICAL - disk full" << hard
+                                      << "HTTP:web01 \u2014 CRITICAL - disk full (" + at + ")"
+                                      << "CRITICAL - disk full\n" + at;
+    QTest::newRow("long output cut")
+        << longOutput << hard
+        << "HTTP:web01 \u2014 DISK CRITICAL - free space: /srv 120 MB (1%), /\u2026 (" + at + ")"
+        << longOutput + "\n" + at;
+    QTest::newRow("markup is text") << "<b>down</b> & out" << hard
+                                    << "HTTP:web01 \u2014 <b>down</b> & out (" + at + ")"
+                                    << "<b>down</b> & out\n" + at;
+    QTest::newRow("first line in the entry") << "CRITICAL - two problems\nsecond line" << hard
+                                             << "HTTP:web01 \u2014 CRITICAL - two problems (" + at + ")"
+                                             << "CRITICAL - two problems\nsecond line\n" + at;
+    QTest::newRow("soft, with its attempts")
+        << "WARNING - slow" << int(NagiosObjectInfo::SoftState)
+        << "HTTP:web01 \u2014 WARNING - slow (" + at + ", soft state, attempt 1 of 3)"
+        << "WARNING - slow\n" + at + ", soft state, attempt 1 of 3";
+    QTest::newRow("the pages tell neither") << QString() << 0 << "HTTP:web01" << QString();
+    QTEST_ASSERT(since > 0);
+    lastStateChangeForDetails = since;
+}
+
+void tst_AlertPieces::menuEntryDetails()
+{
+    QFETCH(QString, output);
+    QFETCH(int, stateType);
+    QFETCH(QString, toolTip);
+
+    ProfileProblems p{profile(QStringLiteral("Lab")), false, {}, {}};
+    NagiosObjectInfo info = object(1, 0, QStringLiteral("HTTP:web01"), QStringLiteral("CRITICAL"));
+    info.pluginOutput = output;
+    info.objectStateType = stateType;
+    if (stateType != 0) {
+        info.lastStateChange = lastStateChangeForDetails;
+        info.currentAttempt = 1;
+        info.maxAttempts = 3;
+    }
+    p.services << info;
+
+    const Entry shown = ObjectsMenuModel::build({p}, 2).last();
+    QTEST(shown.text, "text");
+    QTextDocument document;
+    document.setHtml(shown.toolTip);
+    QCOMPARE(shown.toolTip.isEmpty() ? QString() : document.toPlainText(), toolTip);
+    QVERIFY(!Qt::mightBeRichText(output) || shown.toolTip.startsWith(QLatin1String("<qt>")));
 }
 
 void tst_AlertPieces::menuSortsByLowerCaseName()

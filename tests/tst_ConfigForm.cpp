@@ -80,6 +80,9 @@ private slots:
     void whatCountsAsAnEdit_data();
     void whatCountsAsAnEdit();
     void showingADifferentPeriodCountsAsAnEdit();
+
+    void dataSourceSwitchesFields_data();
+    void dataSourceSwitchesFields();
 };
 
 void tst_ConfigForm::initTestCase()
@@ -316,6 +319,16 @@ void tst_ConfigForm::showThenReadGivesTheRecord_data()
     misc.DisableSounds = true;
     misc.FlashesInTray = false;
     QTest::newRow("misc flags flipped") << misc;
+
+    ServerConfig json = loopbackProfile(QStringLiteral("json"), false);
+    json.DataSource = ServerConfig::JsonSource;
+    json.HardStatesOnly = true;
+    QTest::newRow("JSON source, hard states only") << json;
+
+    ServerConfig automatic = expert;
+    automatic.ProfileName = QStringLiteral("auto");
+    automatic.DataSource = ServerConfig::AutoSource;
+    QTest::newRow("automatic source with expert patterns") << automatic;
 }
 
 void tst_ConfigForm::showThenReadGivesTheRecord()
@@ -655,6 +668,46 @@ void tst_ConfigForm::showingADifferentPeriodCountsAsAnEdit()
     QCOMPARE(answerer.boxes().size(), 1);
     // Nothing was stored by answering No.
     QCOMPARE(agent.serverSessions().at(1)->config().RequestPeriod, 30);
+}
+
+// The JSON status needs no expressions, and only the pages tell no soft state.
+void tst_ConfigForm::dataSourceSwitchesFields_data()
+{
+    QTest::addColumn<bool>("expert");
+    QTest::addColumn<int>("source");
+    QTest::addColumn<bool>("expertChoice");
+    QTest::addColumn<bool>("expertFields");
+    QTest::addColumn<bool>("hardStatesOnly");
+
+    QTest::newRow("pages, expert") << true << int(ServerConfig::PagesSource) << true << true << false;
+    QTest::newRow("json, expert") << true << int(ServerConfig::JsonSource) << false << false << true;
+    QTest::newRow("auto, expert") << true << int(ServerConfig::AutoSource) << true << true << true;
+    QTest::newRow("json, basic") << false << int(ServerConfig::JsonSource) << false << false << true;
+    QTest::newRow("auto, basic") << false << int(ServerConfig::AutoSource) << true << false << true;
+}
+
+void tst_ConfigForm::dataSourceSwitchesFields()
+{
+    QFETCH(bool, expert);
+    QFETCH(int, source);
+    ServerConfig record = loopbackProfile(QStringLiteral("p"), false);
+    record.UseBasicRegExpConfig = !expert;
+    record.applyEffectiveValues();
+    writeStore(QList<ServerConfig>{record});
+    ModalAnswerer answerer;
+    Vigitray agent;
+    Ui::VigitrayClass &ui = agent.form();
+    agent.showAndReadConfig();
+    QCOMPARE(ui.cboxDataSource->currentIndex(), int(ServerConfig::PagesSource));
+
+    // Through json first, so that every field has to come back.
+    ui.cboxDataSource->setCurrentIndex(ServerConfig::JsonSource);
+    ui.cboxDataSource->setCurrentIndex(source);
+    QTEST(ui.rbExpertRegExpConfig->isEnabled(), "expertChoice");
+    QTEST(ui.frameExpertRegExpConf->isEnabled(), "expertFields");
+    QTEST(ui.cbHardStatesOnly->isEnabled(), "hardStatesOnly");
+    QCOMPARE(ui.frameBasicRegExpConf->isEnabled(), !expert);
+    QCOMPARE(agent.readConfigFromForm().DataSource, ServerConfig::DataSourceKind(source));
 }
 
 VIGITRAY_TEST_MAIN(tst_ConfigForm)

@@ -52,7 +52,8 @@ ServerConfig configWith(const QStringList &hosts, const QStringList &services, b
 }
 
 // Objects of a page: "HTTP@web01 CRITICALACK" (a class with its handled
-// suffix), "web01 HOSTDOWN ad" (icons in the row: a acknowledged, d downtime).
+// suffix), "web01 HOSTDOWN ad" (icons in the row: a acknowledged, d downtime;
+// s soft, h hard as the JSON source tells).
 QList<ScannedLine> handledLinesOf(const QString &page, bool services)
 {
     QList<ScannedLine> lines;
@@ -64,6 +65,10 @@ QList<ScannedLine> handledLinesOf(const QString &page, bool services)
             line.handled |= NagiosObjectInfo::Acknowledged;
         if (icons.contains(QLatin1Char('d')))
             line.handled |= NagiosObjectInfo::InDowntime;
+        if (icons.contains(QLatin1Char('s')))
+            line.stateType = NagiosObjectInfo::SoftState;
+        if (icons.contains(QLatin1Char('h')))
+            line.stateType = NagiosObjectInfo::HardState;
         lines.append(line);
     }
     return lines;
@@ -86,6 +91,8 @@ private slots:
     void queries();
     void handledProblems_data();
     void handledProblems();
+    void hardStatesOnly_data();
+    void hardStatesOnly();
 };
 
 // Two passes: the first page (with the first filter), then the second; the
@@ -393,6 +400,74 @@ void tst_ProblemTracker::handledProblems()
     QTEST(shown, "shown");
     QCOMPARE(tracker.count(type, !hideHandled), int(shown.size()));
     QTEST(hideHandled ? 0 : tracker.handledCount(type), "handledCount");
+}
+
+// Passes with HardStatesOnly: the news of each pass, whether each pass
+// changed the list without news, and the list at the end.
+void tst_ProblemTracker::hardStatesOnly_data()
+{
+    QTest::addColumn<bool>("hardOnly");
+    QTest::addColumn<QStringList>("pages");
+    QTest::addColumn<QString>("news");
+    QTest::addColumn<QString>("quietChanges");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("soft, soft, hard: announced once, at the hard change")
+        << true << QStringList{"HTTP@web01 CRITICAL s", "HTTP@web01 CRITICAL s", "HTTP@web01 CRITICAL h",
+                               "HTTP@web01 CRITICAL h"}
+        << "||0 HTTP:web01 CRITICAL|" << "ynyn" << QStringList{"HTTP:web01 CRITICAL"};
+    QTest::newRow("soft, then recovered: never announced, no recovery either")
+        << true << QStringList{"HTTP@web01 CRITICAL s", "HTTP@web01 CRITICAL s", ""} << "||" << "yny"
+        << QStringList{};
+    QTest::newRow("hard, then recovered: as ever")
+        << true << QStringList{"HTTP@web01 WARNING h", ""} << "0 HTTP:web01 WARNING|1 HTTP:web01 WARNING"
+        << "nn" << QStringList{};
+    QTest::newRow("soft, hard, recovered: the recovery is told")
+        << true << QStringList{"HTTP@web01 CRITICAL s", "HTTP@web01 CRITICAL h", ""}
+        << "|0 HTTP:web01 CRITICAL|1 HTTP:web01 CRITICAL" << "yyn" << QStringList{};
+    QTest::newRow("a new problem before one turned hard")
+        << true << QStringList{"HTTP@web01 CRITICAL s", "HTTP@web01 CRITICAL h, SMTP@mail WARNING h"}
+        << "|0 SMTP:mail WARNING;0 HTTP:web01 CRITICAL" << "yy"
+        << QStringList{"HTTP:web01 CRITICAL", "SMTP:mail WARNING"};
+    QTest::newRow("soft and acknowledged, hard and acknowledged: no news; recovery told")
+        << true << QStringList{"HTTP@web01 CRITICAL sa", "HTTP@web01 CRITICAL ha", ""}
+        << "||1 HTTP:web01 CRITICAL" << "yyn" << QStringList{};
+    QTest::newRow("the pages tell no state type: announced at once")
+        << true << QStringList{"HTTP@web01 CRITICAL", ""} << "0 HTTP:web01 CRITICAL|1 HTTP:web01 CRITICAL"
+        << "nn" << QStringList{};
+    QTest::newRow("option off: a soft problem is news")
+        << false << QStringList{"HTTP@web01 CRITICAL s", ""} << "0 HTTP:web01 CRITICAL|1 HTTP:web01 CRITICAL"
+        << "nn" << QStringList{};
+    QTest::newRow("hosts too") << true << QStringList{"web01 HOSTDOWN s", "web01 HOSTDOWN h"}
+                               << "|0 web01 HOSTDOWN" << "yy" << QStringList{"web01 HOSTDOWN"};
+}
+
+void tst_ProblemTracker::hardStatesOnly()
+{
+    QFETCH(bool, hardOnly);
+    QFETCH(QStringList, pages);
+
+    ServerConfig config = configWith({}, {}, true);
+    config.HardStatesOnly = hardOnly;
+    ProblemTracker tracker;
+    QStringList news;
+    QString quietChanges;
+    bool services = false;
+    for (const QString &page : pages) {
+        services = services || page.contains(QLatin1Char('@'));
+        const QList<ScannedLine> lines = handledLinesOf(page, services);
+        const QList<NagiosObjectInfo> records =
+            services ? tracker.servicesPass(lines, config) : tracker.hostsPass(lines, config);
+        news << describe(records).join(QLatin1Char(';'));
+        quietChanges += QLatin1Char(tracker.changedQuietly() ? 'y' : 'n');
+    }
+    QTEST(news.join(QLatin1Char('|')), "news");
+    QTEST(quietChanges, "quietChanges");
+    QStringList shown;
+    for (const NagiosObjectInfo &info :
+         tracker.sortedByName(services ? ProblemTracker::Service : ProblemTracker::Host))
+        shown << info.objectName + QLatin1Char(' ') + info.objectStatus;
+    QTEST(shown, "shown");
 }
 
 VIGITRAY_TEST_MAIN(tst_ProblemTracker)

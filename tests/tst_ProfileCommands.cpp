@@ -202,6 +202,8 @@ void tst_ProfileCommands::newProfile()
     QCOMPARE(ui.edServerPort->text(), QStringLiteral("80"));
     QCOMPARE(agent.focusWidget(), ui.edServerAddress);
     QCOMPARE(agent.readConfigFromForm().ProfileName, QStringLiteral("alpha"));
+    // Made here, it tries the JSON status first.
+    QCOMPARE(agent.readConfigFromForm().DataSource, ServerConfig::AutoSource);
 
     // Saving needs an address; then the new profile polls.
     ui.actionSaveProfile->trigger();
@@ -215,6 +217,7 @@ void tst_ProfileCommands::newProfile()
     QCOMPARE(answerer.boxes().size(), 1);
     QVERIFY(created->isRunning());
     QCOMPARE(created->config().ServerAddress, QStringLiteral("127.0.0.1"));
+    QCOMPARE(created->config().DataSource, ServerConfig::AutoSource);
     QCOMPARE(ServerSession::activeSessionsCount, 2);
     VERIFY_STORE_MATCHES_SESSIONS(agent);
 }

@@ -156,6 +156,7 @@ private slots:
     void emptyPageIsOnlyLogged();
     void bodies_data();
     void bodies();
+    void binaryGarbageIsNoStatusPage();
 
     void refusedConnectionsAreCountedThenReportedOnce();
     void errorsAddUpUntilAFailureEmptiesTheProblems();
@@ -182,6 +183,10 @@ private slots:
     void monitoringSwitchedOffDropsItsKind();
     void twoSessionsNameTheProfile();
     void deletingAFailedSessionUncountsIt();
+
+    void autoFallsBackToThePagesOnce_data();
+    void autoFallsBackToThePagesOnce();
+    void jsonSourceNeverReadsThePages();
 };
 
 void tst_ServerSession::initTestCase()
@@ -375,11 +380,31 @@ void tst_ServerSession::bodies_data()
                                  << QStringList{QString::fromUtf8("0 Zürich-01")};
     QTest::newRow("broken UTF-8 survives")
         << QByteArray(hostsPage({"web01"}) + "\xff\xfe\xc3\n") << QStringList{"0 web01"};
+}
+
+// Bytes that are no status page at all: counted like any bad answer, then
+// one message, and nothing read off them.
+void tst_ServerSession::binaryGarbageIsNoStatusPage()
+{
     QByteArray binary(4096, '\0');
     for (int i = 0; i < binary.size(); ++i)
         binary[i] = char((i * 7919 + 13) % 251 + 1);
-    // No rows and nothing of a status page: counted as a failed request.
-    QTest::newRow("binary garbage") << binary << QStringList{QStringLiteral("not a status page")};
+    FakeHttpServer server;
+    QVERIFY(server.listenLocal());
+    server.setHandler([binary](const FakeHttpServer::Request &) { return FakeHttpServer::Response::page(binary); });
+    ServerConfig config = configFor(server.port());
+    config.EnableSrvcsMonitoring = false;
+    ServerSession session(config, false);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    QSignalSpy info(&session, &ServerSession::sendInformation);
+    session.start();
+    for (int poll = 1; poll <= 3; ++poll) {
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(), poll, 10000);
+        tick(session);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(info.size(), 1, 10000);
+    QCOMPARE(textAt(info, 0), QStringLiteral("The server's answer is not a Nagios status page."));
+    QCOMPARE(news.size(), 0);
 }
 
 void tst_ServerSession::bodies()
@@ -397,13 +422,6 @@ void tst_ServerSession::bodies()
     QSignalSpy news(&session, &ServerSession::newDataAvailable);
     QSignalSpy info(&session, &ServerSession::sendInformation);
     session.start();
-    QFETCH(QStringList, hosts);
-    if (hosts == QStringList{QStringLiteral("not a status page")}) {
-        QTRY_VERIFY_WITH_TIMEOUT(g_pollingLog.contains(QStringLiteral("Inc httpErrorsCount")), 10000);
-        QCOMPARE(news.size(), 0);
-        QCOMPARE(info.size(), 0);
-        return;
-    }
     QTRY_COMPARE_WITH_TIMEOUT(news.size(), 1, 10000);
     QTEST(names(newsAt(news, 0)), "hosts");
     QCOMPARE(kindCount(info, ServerSession::InfoMessage), 1);
@@ -1044,6 +1062,110 @@ void tst_ServerSession::deletingAFailedSessionUncountsIt()
     again.setConfig(config);
     QVERIFY(!again.isFailed());
     QCOMPARE(ServerSession::failedSessionsCount, 0);
+}
+
+// A server with status pages only: whatever it answers to statusjson.cgi.
+struct PagesOnlyServer : NagiosLikeServer
+{
+    int jsonStatus = 404;
+    QByteArray jsonBody;
+
+    PagesOnlyServer()
+    {
+        server.setHandler([this](const FakeHttpServer::Request &request) {
+            if (request.target.contains("statusjson.cgi"))
+                return FakeHttpServer::Response::page(jsonBody, jsonStatus);
+            return FakeHttpServer::Response::page(
+                isHostsRequest(request) ? hostsPage(down) : servicesPage(critical));
+        });
+    }
+
+    int jsonRequests() const
+    {
+        return int(std::count_if(server.requests().cbegin(), server.requests().cend(),
+                                 [](const FakeHttpServer::Request &r) { return r.target.contains("statusjson.cgi"); }));
+    }
+};
+
+void tst_ServerSession::autoFallsBackToThePagesOnce_data()
+{
+    QTest::addColumn<int>("jsonStatus");
+    QTest::addColumn<QByteArray>("jsonBody");
+    QTest::newRow("404") << 404 << QByteArray("<html><body>Not Found</body></html>");
+    QTest::newRow("a status page in its place") << 200 << hostsPage({"x"});
+    QTest::newRow("a login page") << 200 << QByteArray("<html><form action='/login'><input name='user'></form></html>");
+    QTest::newRow("JSON of another program") << 200 << QByteArray(R"({"error":"no such endpoint"})");
+}
+
+void tst_ServerSession::autoFallsBackToThePagesOnce()
+{
+    QFETCH(int, jsonStatus);
+    QFETCH(QByteArray, jsonBody);
+    PagesOnlyServer nagios;
+    nagios.jsonStatus = jsonStatus;
+    nagios.jsonBody = jsonBody;
+    nagios.down = QStringList{"a"};
+    nagios.critical = QStringList{"HTTP@web01"};
+    QVERIFY(nagios.server.listenLocal());
+    ServerConfig config = configFor(nagios.server.port());
+    config.DataSource = ServerConfig::AutoSource;
+    ServerSession session(config, false);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    QSignalSpy info(&session, &ServerSession::sendInformation);
+    session.start();
+
+    // The first poll asks for the JSON status once, then reads both pages.
+    QTRY_COMPARE_WITH_TIMEOUT(news.size(), 2, 10000);
+    QCOMPARE(names(newsAt(news, 0)), QStringList{"0 a"});
+    QCOMPARE(names(newsAt(news, 1)), QStringList{"0 HTTP:web01"});
+    QCOMPARE(nagios.server.requests().at(0).target,
+             QByteArray("/nagios/cgi-bin/statusjson.cgi?query=hostlist&details=true&hoststatus=down+unreachable"));
+    QCOMPARE(nagios.server.requestCount(), 3);
+
+    nagios.down.clear();
+    tick(session);
+    QTRY_COMPARE_WITH_TIMEOUT(news.size(), 3, 10000);
+    QCOMPARE(names(newsAt(news, 2)), QStringList{"1 a"});
+    tick(session);
+    QTRY_COMPARE_WITH_TIMEOUT(nagios.server.requestCount(), 7, 10000);
+    QCOMPARE(nagios.jsonRequests(), 1);
+
+    const QString fallback = QStringLiteral("The server offers no JSON status (statusjson.cgi); "
+                                            "the status pages are read instead.");
+    QStringList told;
+    for (int i = 0; i < info.size(); ++i) {
+        QCOMPARE(kindAt(info, i), ServerSession::InfoMessage);
+        told << textAt(info, i);
+    }
+    QCOMPARE(told.count(fallback), 1);
+    QCOMPARE(kindCount(info, ServerSession::ErrorMessage), 0);
+}
+
+void tst_ServerSession::jsonSourceNeverReadsThePages()
+{
+    PagesOnlyServer nagios;
+    nagios.jsonStatus = 200;
+    nagios.jsonBody = hostsPage({"x"});
+    nagios.down = QStringList{"a"};
+    QVERIFY(nagios.server.listenLocal());
+    ServerConfig config = configFor(nagios.server.port());
+    config.DataSource = ServerConfig::JsonSource;
+    ServerSession session(config, false);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    QSignalSpy info(&session, &ServerSession::sendInformation);
+    session.start();
+
+    // Counted like any bad answer, then one message; the first bad answer
+    // of a poll ends it.
+    for (int poll = 1; poll <= 3; ++poll) {
+        QTRY_COMPARE_WITH_TIMEOUT(nagios.server.requestCount(), poll, 10000);
+        tick(session);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(info.size(), 1, 10000);
+    QCOMPARE(kindAt(info, 0), ServerSession::ErrorMessage);
+    QCOMPARE(textAt(info, 0), QStringLiteral("The server's answer is not the JSON status of Nagios (statusjson.cgi)."));
+    QCOMPARE(nagios.jsonRequests(), nagios.server.requestCount());
+    QCOMPARE(news.size(), 0);
 }
 
 VIGITRAY_TEST_MAIN(tst_ServerSession)

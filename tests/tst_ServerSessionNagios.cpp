@@ -6,11 +6,7 @@
 #include "ServerSession.h"
 #include "TestMain.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
-#include <QTimer>
 
 namespace {
 
@@ -56,12 +52,10 @@ private slots:
 
 private:
     ServerConfig config(bool https = false) const;
-    QByteArray fetch(const QString &url, int *status);
     void setHost(const QString &host, const QString &state, const QString &shown = QString());
     void setService(const QString &host, const QString &service, const QString &state);
 
     NagiosSandbox m_nagios;
-    QNetworkAccessManager m_network;
 };
 
 ServerConfig tst_ServerSessionNagios::config(bool https) const
@@ -78,22 +72,6 @@ ServerConfig tst_ServerSessionNagios::config(bool https) const
     config.applyEffectiveValues();
     config.ConfigValid = true;
     return config;
-}
-
-QByteArray tst_ServerSessionNagios::fetch(const QString &url, int *status)
-{
-    QNetworkRequest request{QUrl(url)};
-    request.setRawHeader("Authorization",
-                         "Basic " + (m_nagios.user() + QLatin1Char(':') + m_nagios.password()).toUtf8().toBase64());
-    QNetworkReply *reply = m_network.get(request);
-    QEventLoop loop;
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
-    reply->deleteLater();
-    return body;
 }
 
 void tst_ServerSessionNagios::setHost(const QString &host, const QString &state, const QString &shown)
@@ -207,9 +185,9 @@ void tst_ServerSessionNagios::linksAreTheCgiLinks()
     QTRY_COMPARE_WITH_TIMEOUT(news.size(), 2, waitMs);
 
     int status = 0;
-    const QString hostsPage = QString::fromUtf8(fetch(m_nagios.baseUrl() + NagiosSandbox::hostsRequest, &status));
+    const QString hostsPage = QString::fromUtf8(m_nagios.fetch(m_nagios.baseUrl() + NagiosSandbox::hostsRequest, &status));
     QCOMPARE(status, 200);
-    const QString servicesPage = QString::fromUtf8(fetch(m_nagios.baseUrl() + NagiosSandbox::servicesRequest, &status));
+    const QString servicesPage = QString::fromUtf8(m_nagios.fetch(m_nagios.baseUrl() + NagiosSandbox::servicesRequest, &status));
     QCOMPARE(status, 200);
 
     const QList<NagiosObjectInfo> objects = session.problemHosts() + session.problemServices();
@@ -222,7 +200,7 @@ void tst_ServerSessionNagios::linksAreTheCgiLinks()
         QVERIFY2(page.contains(QStringLiteral("<a href='%1'").arg(href)), qPrintable(href));
 
         // And it opens the object's page.
-        const QString objectPage = QString::fromUtf8(fetch(info.objectLink, &status));
+        const QString objectPage = QString::fromUtf8(m_nagios.fetch(info.objectLink, &status));
         QCOMPARE(status, 200);
         const QString name = info.objectType == 0 ? info.objectName : info.objectName.section(QLatin1Char(':'), 0, 0);
         const QString host = info.objectType == 0 ? info.objectName : info.objectName.section(QLatin1Char(':'), -1);

@@ -68,6 +68,8 @@ ServerConfig unusualRecord()
     c.FlashesInTray = false;
     c.DenySSLCert = false;
     c.HideHandledProblems = true;
+    c.DataSource = ServerConfig::JsonSource;
+    c.HardStatesOnly = true;
     return c;
 }
 
@@ -91,6 +93,8 @@ private slots:
     void defaultsAreWrittenExactly();
     void findProfileIndexIsExactAndCaseSensitive();
     void disabledProfileKeepsAnEmptyAddress();
+    void dataSourceKey_data();
+    void dataSourceKey();
 };
 
 void tst_SettingsStore::everyFieldSurvivesWriteAndRead()
@@ -257,6 +261,49 @@ void tst_SettingsStore::disabledProfileKeepsAnEmptyAddress()
     QVERIFY(!c.ProfileEnabled);
     QVERIFY(c.ServerAddress.isEmpty());
     QCOMPARE(c.UserDefNagiosExecDir, QStringLiteral("/nagios/cgi-bin/"));
+}
+
+void tst_SettingsStore::dataSourceKey_data()
+{
+    QTest::addColumn<QVariant>("stored"); // invalid: no key at all
+    QTest::addColumn<int>("read");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("no key: the pages, as before") << QVariant() << int(ServerConfig::PagesSource) << "pages";
+    QTest::newRow("pages") << QVariant("pages") << int(ServerConfig::PagesSource) << "pages";
+    QTest::newRow("json") << QVariant("json") << int(ServerConfig::JsonSource) << "json";
+    QTest::newRow("auto") << QVariant("auto") << int(ServerConfig::AutoSource) << "auto";
+    QTest::newRow("edited by hand") << QVariant(" JSON") << int(ServerConfig::JsonSource) << "json";
+    QTest::newRow("unknown value") << QVariant("soap") << int(ServerConfig::PagesSource) << "pages";
+}
+
+void tst_SettingsStore::dataSourceKey()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, written);
+    {
+        QSettings s = store();
+        s.beginWriteArray(QStringLiteral("NagiosServers"), 1);
+        s.setArrayIndex(0);
+        s.setValue(QStringLiteral("ProfileName"), QStringLiteral("p"));
+        if (stored.isValid())
+            s.setValue(QStringLiteral("DataSource"), stored);
+        s.endArray();
+    }
+    QSettings s = store();
+    s.beginReadArray(QStringLiteral("NagiosServers"));
+    s.setArrayIndex(0);
+    const ServerConfig read = SettingsStore::readServerConfig(s);
+    s.endArray();
+    QTEST(int(read.DataSource), "read");
+    QVERIFY(!read.HardStatesOnly);
+
+    s.beginWriteArray(QStringLiteral("NagiosServers"), 1);
+    s.setArrayIndex(0);
+    SettingsStore::writeServerConfig(s, read);
+    s.endArray();
+    QCOMPARE(s.value(QStringLiteral("NagiosServers/1/DataSource")).toString(), written);
+    QCOMPARE(s.value(QStringLiteral("NagiosServers/1/HardStatesOnly")).toBool(), false);
 }
 
 VIGITRAY_TEST_MAIN(tst_SettingsStore)

@@ -216,12 +216,24 @@ Monitoring for this profile is impossible.</source>
         <translation>Соединение с сервером установлено.</translation>
     </message>
     <message>
+        <source>Nagios answers: &quot;%1&quot;</source>
+        <translation>Nagios отвечает: «%1»</translation>
+    </message>
+    <message>
+        <source>The server&apos;s JSON status could not be read.</source>
+        <translation>Не удалось прочитать состояние сервера в формате JSON.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is not the JSON status of Nagios (statusjson.cgi).</source>
+        <translation>Ответ сервера не является состоянием Nagios в формате JSON (statusjson.cgi).</translation>
+    </message>
+    <message>
         <source>The server&apos;s answer is not a Nagios status page.</source>
         <translation>Ответ сервера не является страницей состояния Nagios.</translation>
     </message>
     <message>
-        <source>Nagios answers: &quot;%1&quot;</source>
-        <translation>Nagios отвечает: &quot;%1&quot;</translation>
+        <source>The server offers no JSON status (statusjson.cgi); the status pages are read instead.</source>
+        <translation>Сервер не отдаёт состояние в формате JSON (statusjson.cgi); вместо него читаются страницы состояния.</translation>
     </message>
 </context>
 <context>
@@ -561,9 +573,9 @@ Please enter another name.</source>
     <message numerus="yes">
         <source> (%n handled)</source>
         <translation>
-            <numerusform> (%n обработана)</numerusform>
-            <numerusform> (%n обработаны)</numerusform>
-            <numerusform> (%n обработано)</numerusform>
+            <numerusform> (%n в работе)</numerusform>
+            <numerusform> (%n в работе)</numerusform>
+            <numerusform> (%n в работе)</numerusform>
         </translation>
     </message>
     <message>
@@ -573,6 +585,14 @@ Please enter another name.</source>
     <message>
         <source>in downtime</source>
         <translation>плановый простой</translation>
+    </message>
+    <message>
+        <source>since %1</source>
+        <translation>с %1</translation>
+    </message>
+    <message>
+        <source>, soft state, attempt %1 of %2</source>
+        <translation>, мягкое состояние, попытка %1 из %2</translation>
     </message>
 </context>
 <context>
@@ -958,12 +978,40 @@ Please enter another name.</source>
         <translation>Запускать при входе в систему</translation>
     </message>
     <message>
+        <source>Read problems from:</source>
+        <translation>Источник данных о проблемах:</translation>
+    </message>
+    <message>
+        <source>The status pages are read with the expressions on the Statuses page. The JSON status of Nagios 4 (statusjson.cgi) also gives the plugin output, since when, and whether a state is soft or hard. Automatic uses the JSON status when the server offers it, the status pages otherwise.</source>
+        <translation>Страницы состояния читаются с помощью выражений со страницы «Статусы». Состояние Nagios 4 в формате JSON (statusjson.cgi) даёт также вывод модуля проверки, время начала состояния и признак мягкого или жёсткого состояния. «Автоматически» — JSON, если сервер его отдаёт, иначе страницы состояния.</translation>
+    </message>
+    <message>
+        <source>Status pages</source>
+        <translation>Страницы состояния</translation>
+    </message>
+    <message>
+        <source>JSON status (Nagios 4)</source>
+        <translation>Состояние в JSON (Nagios 4)</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Автоматически</translation>
+    </message>
+    <message>
         <source>Problems that somebody has acknowledged in Nagios, or that are in a scheduled downtime, are neither listed nor counted nor announced.</source>
         <translation>Проблемы, подтверждённые в Nagios или находящиеся в плановом простое, не показываются, не учитываются и не объявляются.</translation>
     </message>
     <message>
         <source>Leave out acknowledged and downtimed problems</source>
-        <translation>Не учитывать подтверждённые проблемы и проблемы в плановом простое</translation>
+        <translation>Не учитывать подтверждённые проблемы и плановые простои</translation>
+    </message>
+    <message>
+        <source>With the JSON status: a problem that Nagios is still rechecking (a soft state) is listed, but announced only once its state is hard.</source>
+        <translation>При чтении состояния в JSON: проблема, которую Nagios ещё перепроверяет (мягкое состояние), показывается в списке, но объявляется только после перехода в жёсткое состояние.</translation>
+    </message>
+    <message>
+        <source>Announce hard states only</source>
+        <translation>Объявлять только жёсткие состояния</translation>
     </message>
 </context>
 </TS>

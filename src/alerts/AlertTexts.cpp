@@ -99,6 +99,38 @@ QString trayMessageText(const NagiosObjectInfo &info, const QString &profileName
     return text;
 }
 
+QString outputLine(const QString &output)
+{
+    const qsizetype end = output.indexOf(QLatin1Char('\n'));
+    return (end < 0 ? output : output.left(end)).trimmed();
+}
+
+QString elided(const QString &text, int maxChars)
+{
+    if (text.size() <= maxChars)
+        return text;
+    return text.left(qMax(0, maxChars - 1)) + QChar(0x2026);
+}
+
+QString plainToolTip(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    return QLatin1String("<qt>") + text.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"))
+        + QLatin1String("</qt>");
+}
+
+QString sinceText(const NagiosObjectInfo &info)
+{
+    if (info.lastStateChange <= 0)
+        return QString();
+    QString text = VigitrayTexts::tr("since %1").arg(
+        QDateTime::fromMSecsSinceEpoch(info.lastStateChange).toString(QStringLiteral("hh:mm:ss dd.MM.yyyy")));
+    if (info.isSoft() && info.maxAttempts > 0)
+        text += VigitrayTexts::tr(", soft state, attempt %1 of %2").arg(info.currentAttempt).arg(info.maxAttempts);
+    return text;
+}
+
 bool isWebLink(const QString &link)
 {
     static const QRegularExpression webScheme(QStringLiteral("^https?://"));

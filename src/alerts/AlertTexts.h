@@ -48,6 +48,21 @@ QString statusText(const NagiosObjectInfo &info);
 QString trayMessageTitle(const NagiosObjectInfo &info);
 QString trayMessageText(const NagiosObjectInfo &info, const QString &profileName, int activeSessions);
 
+// The plugin output as one line of plain text: its first line, blanks at
+// either end removed.
+QString outputLine(const QString &output);
+
+// At most `maxChars` characters of `text`; a longer text ends in "…".
+QString elided(const QString &text, int maxChars);
+
+// A tool tip that shows `text` as it is: Qt takes a tool tip that looks like
+// markup for rich text, and server texts must never be read as markup.
+QString plainToolTip(const QString &text);
+
+// "since 12:02:11 15.12.2026", with ", soft state, attempt 1 of 3" while
+// Nagios is still rechecking; empty when the source does not tell.
+QString sinceText(const NagiosObjectInfo &info);
+
 // Only http and https addresses are ever opened or shown as links.
 bool isWebLink(const QString &link);
 

@@ -53,7 +53,9 @@ InformationWindow::InformationWindow(QWidget *parent, const NagiosObjectInfo &in
     }
 
     setWindowTitle(tr("Vigitray: change of status"));
-    setGeometry(position.x(), position.y(), 280, 121);
+    const int height = 121 + showDetails(info);
+    setFixedSize(280, height);
+    setGeometry(position.x(), position.y(), 280, height);
     ui.lbHostLink->setFocus();
     show();
 }
@@ -66,6 +68,34 @@ InformationWindow::~InformationWindow()
     // one until the cache is full (10 MB). Anything else in the cache is
     // simply drawn again when next needed.
     QPixmapCache::clear();
+}
+
+int InformationWindow::showDetails(const NagiosObjectInfo &info)
+{
+    // What the JSON source adds: the plugin output, cut to the popup's width
+    // and whole in the tool tip, and since when. A recovery's output is not
+    // known: the last one would be the problem's.
+    const bool problem = info.objectState == 0;
+    const QString output = problem ? AlertTexts::outputLine(info.pluginOutput) : QString();
+    const QString since = problem ? AlertTexts::sinceText(info) : QString();
+    const QString labelStyle = QStringLiteral("QLabel { font-size: 9pt; font-weight: normal }");
+    int extra = 0;
+    ui.lbPluginOutput->setVisible(!output.isEmpty());
+    if (!output.isEmpty()) {
+        ui.lbPluginOutput->setStyleSheet(labelStyle);
+        ui.lbPluginOutput->ensurePolished();
+        const int room = 280 - layout()->contentsMargins().left() - layout()->contentsMargins().right();
+        ui.lbPluginOutput->setText(ui.lbPluginOutput->fontMetrics().elidedText(output, Qt::ElideRight, room));
+        ui.lbPluginOutput->setToolTip(AlertTexts::plainToolTip(info.pluginOutput));
+        extra += ui.lbPluginOutput->sizeHint().height() + layout()->spacing();
+    }
+    ui.lbSince->setVisible(!since.isEmpty());
+    if (!since.isEmpty()) {
+        ui.lbSince->setStyleSheet(labelStyle);
+        ui.lbSince->setText(since);
+        extra += ui.lbSince->sizeHint().height() + layout()->spacing();
+    }
+    return extra;
 }
 
 void InformationWindow::setMinuteForTests(int milliseconds)

@@ -34,6 +34,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Fills the labels of the plugin output and since when, if known; the
+    // height they need.
+    int showDetails(const NagiosObjectInfo &info);
+
     Ui::InformationWindowClass ui;
     QTimer popupTimer;
 };

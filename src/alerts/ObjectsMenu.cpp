@@ -34,6 +34,12 @@ QAction *ObjectsMenu::addEntry(const ObjectsMenuModel::Entry &entry)
     QAction *action = addEntry(entry.text, entry.datum, !entry.enabled);
     if (entry.state != ObjectsMenuModel::StateKind::None)
         action->setIcon(stateIcon(entry.state));
+    if (!entry.toolTip.isEmpty()) {
+        // Entries of the JSON source carry the whole plugin output there;
+        // without such entries the menu shows no tool tips at all.
+        action->setToolTip(entry.toolTip);
+        setToolTipsVisible(true);
+    }
     return action;
 }
 

@@ -30,6 +30,32 @@ QList<NagiosObjectInfo> sortedByName(QList<NagiosObjectInfo> objects)
     return objects;
 }
 
+// Entries stay short: the output is cut, the tool tip holds it whole.
+const int outputChars = 48;
+
+QString detailsText(const NagiosObjectInfo &object)
+{
+    QString text;
+    const QString output = AlertTexts::outputLine(object.pluginOutput);
+    if (!output.isEmpty())
+        text += QStringLiteral(" \u2014 ") + AlertTexts::elided(output, outputChars);
+    const QString since = AlertTexts::sinceText(object);
+    if (!since.isEmpty())
+        text += QLatin1String(" (") + since + QLatin1Char(')');
+    return text;
+}
+
+QString detailsToolTip(const NagiosObjectInfo &object)
+{
+    QStringList lines;
+    if (!object.pluginOutput.isEmpty())
+        lines.append(object.pluginOutput);
+    const QString since = AlertTexts::sinceText(object);
+    if (!since.isEmpty())
+        lines.append(since);
+    return AlertTexts::plainToolTip(lines.join(QLatin1Char('\n')));
+}
+
 void appendSection(QList<Entry> &entries, const ProfileProblems &profile, bool hosts)
 {
     const ServerConfig &config = profile.config;
@@ -50,7 +76,8 @@ void appendSection(QList<Entry> &entries, const ProfileProblems &profile, bool h
             QString text = object.objectName;
             if (object.isHandled())
                 text += QLatin1String(" (") + AlertTexts::handledMarkText(object.objectHandled) + QLatin1Char(')');
-            entries.append(Entry{text, object.objectLink, true, false, stateKindOf(object)});
+            entries.append(Entry{text + detailsText(object), object.objectLink, true, false,
+                                 stateKindOf(object), detailsToolTip(object)});
         }
 }
 
@@ -80,7 +107,7 @@ Entry Entry::makeSeparator()
 bool Entry::operator==(const Entry &other) const
 {
     return text == other.text && datum == other.datum && enabled == other.enabled
-        && separator == other.separator && state == other.state;
+        && separator == other.separator && state == other.state && toolTip == other.toolTip;
 }
 
 QList<Entry> build(const QList<ProfileProblems> &profiles, int kind)

@@ -24,6 +24,9 @@ struct Entry
     bool enabled = true;
     bool separator = false;
     StateKind state = StateKind::None;
+    // Rich text that shows the whole plugin output and since when; empty
+    // when the source gives neither.
+    QString toolTip;
 
     static Entry makeSeparator();
     bool operator==(const Entry &other) const;

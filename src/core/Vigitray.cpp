@@ -192,6 +192,8 @@ void Vigitray::connectSignals()
     connect(&updateTimer, &QTimer::timeout, this, &Vigitray::checkUpdatesQuiet);
     connect(ui.cboxProfileName, &QComboBox::currentIndexChanged, this, &Vigitray::profileIndexChanged);
     connect(ui.cbUseHttps, &QCheckBox::toggled, this, &Vigitray::useHttpsClicked);
+    connect(ui.cboxDataSource, &QComboBox::currentIndexChanged, this, &Vigitray::dataSourceChanged);
+    connect(ui.cboxDataSource, &QComboBox::activated, this, qOverload<>(&Vigitray::onConfigModify));
     connect(ui.actionSaveProfile, &QAction::triggered, this, &Vigitray::profileSave);
     connect(ui.actionSetDefaultSettings, &QAction::triggered, this, &Vigitray::profileSetDefault);
     connect(ui.actionNewProfile, &QAction::triggered, this, &Vigitray::profileNew);
@@ -773,6 +775,9 @@ void Vigitray::showConfigInForm(const QString &profileName)
     ui.cbServiceWarnStat->setChecked(c.UseSrvWarnStat);
     ui.cbServiceUnknownStat->setChecked(c.UseSrvUnknStat);
     ui.cbHideHandledProblems->setChecked(c.HideHandledProblems);
+    ui.cbHardStatesOnly->setChecked(c.HardStatesOnly);
+    ui.cboxDataSource->setCurrentIndex(c.DataSource);
+    dataSourceChanged(c.DataSource);
     ui.cbHostsRegExp->setChecked(c.UseUserDefHostsRegExp);
     ui.edHostsRegExp->setText(c.UserDefHostsRegExp);
     ui.edHostStatRxPos->setText(QString::number(c.HostStatRxPos));
@@ -837,6 +842,8 @@ ServerConfig Vigitray::readConfigFromForm()
     c.UseSrvWarnStat = ui.cbServiceWarnStat->isChecked();
     c.UseSrvUnknStat = ui.cbServiceUnknownStat->isChecked();
     c.HideHandledProblems = ui.cbHideHandledProblems->isChecked();
+    c.DataSource = ServerConfig::DataSourceKind(qBound(0, ui.cboxDataSource->currentIndex(), 2));
+    c.HardStatesOnly = ui.cbHardStatesOnly->isChecked();
     c.UseUserDefHostsRegExp = ui.cbHostsRegExp->isChecked();
     c.UserDefHostsRegExp = ui.edHostsRegExp->text();
     c.HostStatRxPos = ui.edHostStatRxPos->text().toInt();
@@ -901,6 +908,9 @@ void Vigitray::showDefaultsInForm(bool clearProfileFields)
     ui.cbServiceWarnStat->setChecked(true);
     ui.cbServiceUnknownStat->setChecked(false);
     ui.cbHideHandledProblems->setChecked(false);
+    ui.cbHardStatesOnly->setChecked(false);
+    ui.cboxDataSource->setCurrentIndex(d.DataSource);
+    dataSourceChanged(d.DataSource);
     ui.cbHostsRegExp->setChecked(false);
     ui.edHostsRegExp->setText(QString::fromLatin1(defaultHostsRegExp));
     ui.edHostStatRxPos->setText(QStringLiteral("1"));
@@ -993,6 +1003,15 @@ void Vigitray::useHttpsClicked(bool use)
 {
     ui.edServerPort->setText(ServerConfig::defaultPort(use));
     ui.grBoxSsl->setEnabled(use);
+}
+
+void Vigitray::dataSourceChanged(int index)
+{
+    // The JSON status needs no expressions; only the pages tell no soft state.
+    const bool json = index == ServerConfig::JsonSource;
+    ui.rbExpertRegExpConfig->setEnabled(!json);
+    ui.frameExpertRegExpConf->setEnabled(!json && ui.rbExpertRegExpConfig->isChecked());
+    ui.cbHardStatesOnly->setEnabled(index != ServerConfig::PagesSource);
 }
 
 void Vigitray::useTrayMsgsClicked(bool use)
@@ -1145,6 +1164,10 @@ void Vigitray::newProfileName(QString newName)
 
         ui.edServerAddress->clear();
         showDefaultsInForm(false);
+        // A stored profile without a source reads the pages as it always
+        // did; one made here tries the JSON status first.
+        ui.cboxDataSource->setCurrentIndex(ServerConfig::AutoSource);
+        dataSourceChanged(ServerConfig::AutoSource);
         currentProfileName = newName;
 
         const ServerConfig record = readServerConfig(*settings, false);

@@ -101,6 +101,7 @@ public slots:
     void showAndReadConfig(QString profileName);
     void showAndReadConfig();
     void useHttpsClicked(bool use);
+    void dataSourceChanged(int index);
     void useTrayMsgsClicked(bool use);
     void addHost();
     void delHost();

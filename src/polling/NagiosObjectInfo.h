@@ -10,6 +10,9 @@ struct NagiosObjectInfo
     // Whether someone is on it: a problem can be acknowledged, in a scheduled
     // downtime, or both. Not part of the state: handling a problem is no news.
     enum HandledMark { NotHandled = 0, Acknowledged = 1, InDowntime = 2 };
+    // Whether Nagios is still retrying the check (soft) or has settled on the
+    // state (hard). The status pages do not tell; only the JSON source does.
+    enum StateType { StateTypeUnknown = 0, SoftState = 1, HardState = 2 };
 
     int objectType = 0;  // 0 host, 1 service
     int objectState = 0; // 0 in a problem state, 1 back to normal
@@ -17,8 +20,16 @@ struct NagiosObjectInfo
     QString objectLink;  // absolute address of the object's Nagios page
     QString objectStatus; // HOSTDOWN, CRITICAL, ... without the class prefix or handled suffix
     int objectHandled = NotHandled; // HandledMark bits
+    // Known from the JSON source only; empty or 0 from the status pages.
+    QString pluginOutput;   // first line of the check's output, as Nagios gives it
+    int objectStateType = StateTypeUnknown;
+    qint64 lastStateChange = 0; // ms since the epoch, 0 when not known
+    int currentAttempt = 0;
+    int maxAttempts = 0;
 
     bool isHandled() const { return objectHandled != NotHandled; }
+    // Unknown counts as hard: what the pages list is a problem as it stands.
+    bool isSoft() const { return objectStateType == SoftState; }
 
     bool operator==(const NagiosObjectInfo &other) const
     {

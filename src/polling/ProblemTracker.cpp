@@ -47,11 +47,23 @@ QList<NagiosObjectInfo> ProblemTracker::pass(ObjectType type, const QList<Scanne
 {
     const QString prefix = type == Host ? QStringLiteral("status") : QStringLiteral("statusBG");
     const bool announce = type == Host ? config.ShowHostsMessages : config.ShowSrvcsMessages;
+    // A soft problem waits for its hard state before it is news.
+    const auto waits = [&config](const ScannedLine &line) {
+        return config.HardStatesOnly && line.stateType == NagiosObjectInfo::SoftState;
+    };
     QSet<QString> &known = index(type);
+    QSet<QString> &waiting = waitingIndex(type);
     QList<NagiosObjectInfo> news;
+    QList<NagiosObjectInfo> turnedHard;
     m_handledChanged = false;
-    // Case-folded names seen in this pass, with the handled marks of their row.
-    QHash<QString, int> seen;
+    m_waitingChanged = false;
+    // Case-folded names seen in this pass: the handled marks and the line.
+    struct Seen
+    {
+        int marks;
+        const ScannedLine *line;
+    };
+    QHash<QString, Seen> seen;
     seen.reserve(lines.size());
 
     for (const ScannedLine &line : lines) {
@@ -63,7 +75,7 @@ QList<NagiosObjectInfo> ProblemTracker::pass(ObjectType type, const QList<Scanne
         const int marks = line.handled | StatusPatterns::takeHandledSuffix(status);
         if (seen.contains(folded))
             continue;
-        seen.insert(folded, marks);
+        seen.insert(folded, Seen{marks, &line});
         if (known.contains(folded))
             continue;
         NagiosObjectInfo info;
@@ -73,16 +85,24 @@ QList<NagiosObjectInfo> ProblemTracker::pass(ObjectType type, const QList<Scanne
         info.objectStatus = status;
         info.objectLink = StatusPatterns::objectLink(config, line.link);
         info.objectHandled = marks;
-        if (info.isHandled())
+        takeDetails(info, line);
+        if (waits(line)) {
+            // Listed; announced when a pass sees it hard, never if it
+            // recovers before.
+            waiting.insert(folded);
+            m_waitingChanged = true;
+        } else if (info.isHandled()) {
             m_handledChanged = true; // listed, never announced
-        else if (announce)
+        } else if (announce) {
             news.append(info);
+        }
         m_known.append(info);
         known.insert(folded);
     }
 
     // One sweep that keeps what is still seen, rather than a removal per
     // recovered entry, which would make a pass quadratic.
+    QList<NagiosObjectInfo> recoveries;
     qsizetype kept = 0;
     for (qsizetype i = 0; i < m_known.size(); ++i) {
         NagiosObjectInfo &entry = m_known[i];
@@ -91,19 +111,26 @@ QList<NagiosObjectInfo> ProblemTracker::pass(ObjectType type, const QList<Scanne
             const auto found = seen.constFind(folded);
             if (found == seen.cend()) {
                 known.remove(folded);
-                const bool silent = config.HideHandledProblems && entry.isHandled();
-                if (silent)
+                if (waiting.remove(folded))
+                    m_waitingChanged = true;
+                else if (config.HideHandledProblems && entry.isHandled())
                     m_handledChanged = true;
                 else if (announce && acceptsKey(entry.objectName)) {
                     NagiosObjectInfo copy = entry;
                     copy.objectState = 1;
-                    news.append(copy);
+                    recoveries.append(copy);
                 }
                 continue;
             }
-            if (entry.objectHandled != found.value()) {
-                entry.objectHandled = found.value();
+            if (entry.objectHandled != found->marks) {
+                entry.objectHandled = found->marks;
                 m_handledChanged = true;
+            }
+            takeDetails(entry, *found->line);
+            if (!waits(*found->line) && waiting.remove(folded)) {
+                m_waitingChanged = true;
+                if (!entry.isHandled() && announce)
+                    turnedHard.append(entry);
             }
         }
         if (kept != i)
@@ -111,7 +138,16 @@ QList<NagiosObjectInfo> ProblemTracker::pass(ObjectType type, const QList<Scanne
         ++kept;
     }
     m_known.resize(kept);
-    return news;
+    return news + turnedHard + recoveries;
+}
+
+void ProblemTracker::takeDetails(NagiosObjectInfo &info, const ScannedLine &line)
+{
+    info.pluginOutput = line.pluginOutput;
+    info.objectStateType = line.stateType;
+    info.lastStateChange = line.lastStateChange;
+    info.currentAttempt = line.currentAttempt;
+    info.maxAttempts = line.maxAttempts;
 }
 
 void ProblemTracker::clear()
@@ -119,12 +155,15 @@ void ProblemTracker::clear()
     m_known.clear();
     m_hostIndex.clear();
     m_serviceIndex.clear();
+    m_hostWaiting.clear();
+    m_serviceWaiting.clear();
 }
 
 void ProblemTracker::removeType(ObjectType type)
 {
     m_known.removeIf([type](const NagiosObjectInfo &info) { return info.objectType == type; });
     index(type).clear();
+    waitingIndex(type).clear();
 }
 
 int ProblemTracker::count(ObjectType type, bool withHandled) const

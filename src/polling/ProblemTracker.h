@@ -29,12 +29,19 @@ public:
     // acknowledged or downtimed, or losing it, is no news, and a problem first
     // seen while already handled is listed without being announced. With
     // HideHandledProblems, a handled problem that recovers goes silently too.
+    // With HardStatesOnly a soft problem is listed but not announced; it is
+    // announced (after the new problems) by the first pass that sees it hard,
+    // and goes silently if it recovers before. Details (plugin output, state
+    // type, attempts, since when) follow each pass; the status stays as found.
     QList<NagiosObjectInfo> hostsPass(const QList<ScannedLine> &lines, const ServerConfig &config);
     QList<NagiosObjectInfo> servicesPass(const QList<ScannedLine> &lines, const ServerConfig &config);
 
     // The last pass changed what handled problems the list holds, or their
     // marks, without any news to tell: lists and counts shown need a refresh.
     bool handledChanged() const { return m_handledChanged; }
+    // Any change of the list that brings no news: handled marks as above, a
+    // soft problem listed or turned hard, or one that went unannounced.
+    bool changedQuietly() const { return m_handledChanged || m_waitingChanged; }
 
     void clear();
     void removeType(ObjectType type);
@@ -51,6 +58,8 @@ private:
                                  const ServerConfig &config, KeyOf keyOf, Accepts accepts,
                                  AcceptsKey acceptsKey);
     QSet<QString> &index(ObjectType type) { return type == Host ? m_hostIndex : m_serviceIndex; }
+    QSet<QString> &waitingIndex(ObjectType type) { return type == Host ? m_hostWaiting : m_serviceWaiting; }
+    static void takeDetails(NagiosObjectInfo &info, const ScannedLine &line);
 
     QList<NagiosObjectInfo> m_known;
     // Case-folded names of the known hosts and service keys, so that a pass
@@ -58,4 +67,8 @@ private:
     QSet<QString> m_hostIndex;
     QSet<QString> m_serviceIndex;
     bool m_handledChanged = false;
+    // Case-folded keys of the soft problems not announced yet.
+    QSet<QString> m_hostWaiting;
+    QSet<QString> m_serviceWaiting;
+    bool m_waitingChanged = false;
 };

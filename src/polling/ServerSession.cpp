@@ -1,6 +1,7 @@
 #include "ServerSession.h"
 
 #include "HostFilter.h"
+#include "StatusJsonReader.h"
 #include "StatusPageCheck.h"
 #include "StatusPageScanner.h"
 #include "StatusPatterns.h"
@@ -23,6 +24,7 @@ namespace {
 
 const char requestIdProperty[] = "vigitrayRequestId";
 const char tooLargeProperty[] = "vigitrayTooLarge";
+const char jsonProperty[] = "vigitrayJson";
 
 // The request failed below HTTP: no answer, or a connection lost or a proxy
 // refusing after the answer began. Other errors of the manager stand for an
@@ -165,11 +167,22 @@ void ServerSession::httpGetInfo()
         // that is some kilobytes more each poll for as long as tickets live.
         http->clearConnectionCache();
     }
+    queuePoll();
+    sendNextRequest();
+}
+
+void ServerSession::queuePoll()
+{
     if (m_config.EnableHostsMonitoring)
         queuedRequests.append(HostsRequest);
     if (m_config.EnableSrvcsMonitoring)
         queuedRequests.append(ServicesRequest);
-    sendNextRequest();
+}
+
+bool ServerSession::readsJson() const
+{
+    return m_config.DataSource == ServerConfig::JsonSource
+        || (m_config.DataSource == ServerConfig::AutoSource && !autoUsesPages);
 }
 
 void ServerSession::sendNextRequest()
@@ -177,8 +190,15 @@ void ServerSession::sendNextRequest()
     if (!http || currentReply || queuedRequests.isEmpty())
         return;
     const RequestKind kind = queuedRequests.takeFirst();
-    const QString path = kind == HostsRequest ? StatusPatterns::hostsRequestPath(m_config)
-                                              : StatusPatterns::servicesRequestPath(m_config);
+    const bool json = readsJson();
+    QString path;
+    if (json) {
+        path = StatusJsonReader::requestPath(
+            kind == HostsRequest ? StatusJsonReader::Hosts : StatusJsonReader::Services, m_config);
+    } else {
+        path = kind == HostsRequest ? StatusPatterns::hostsRequestPath(m_config)
+                                    : StatusPatterns::servicesRequestPath(m_config);
+    }
 
     QUrl url;
     url.setScheme(QLatin1String(m_config.UseHTTPS ? "https" : "http"));
@@ -221,6 +241,7 @@ void ServerSession::sendNextRequest()
         srvcsRequestId = lastRequestId;
     currentReply = http->get(request);
     currentReply->setProperty(requestIdProperty, lastRequestId);
+    currentReply->setProperty(jsonProperty, json);
     // A page far beyond any real status page (or a body that never ends)
     // would only eat memory: give it up as an error.
     QNetworkReply *reply = currentReply;
@@ -272,16 +293,15 @@ void ServerSession::processReply(QNetworkReply *reply)
     if (id == hostsRequestId) {
         if (!m_config.EnableHostsMonitoring)
             return;
-        hostsPage = pageText(reply->readAll());
         hosts = true;
     } else if (id == srvcsRequestId) {
         if (!m_config.EnableSrvcsMonitoring)
             return;
-        srvcsPage = pageText(reply->readAll());
         hosts = false;
     } else {
         return;
     }
+    const QByteArray body = reply->readAll();
 
     const QNetworkReply::NetworkError error = reply->error();
     if (isTransportError(error, statusAttribute.isValid())) {
@@ -294,6 +314,12 @@ void ServerSession::processReply(QNetworkReply *reply)
         handleAuthenticationError();
         return;
     }
+    const bool json = reply->property(jsonProperty).toBool();
+    const bool mayFallBack = json && m_config.DataSource == ServerConfig::AutoSource;
+    if (mayFallBack && statusCode == 404) {
+        fallBackToPages();
+        return;
+    }
     if (statusCode != 200) {
         qCDebug(lcPolling) << "HTTP code:" << statusCode;
         processError(tr("HTTP error ocurred: server '") + m_config.ServerAddress
@@ -303,24 +329,32 @@ void ServerSession::processReply(QNetworkReply *reply)
         return;
     }
 
-    // A 200 answer that is not a status page (Nagios's "Could not read ...
-    // status information!" while it restarts, a login page in front of the
-    // CGIs) has no rows; read as one, it would turn every known problem into
-    // a recovery. It is an error, and the problems stay as they were.
-    const QString &page = hosts ? hostsPage : srvcsPage;
     QList<ScannedLine> lines;
-    if (!page.isEmpty()) {
-        lines = (hosts ? StatusPageScanner::forHosts(m_config) : StatusPageScanner::forServices(m_config))
-                    .scan(page);
-        const StatusPageCheck verdict = StatusPageCheck::check(page, lines.size());
-        if (!verdict.isStatusPage()) {
-            qCDebug(lcPolling) << "Not a status page from" << m_config.ProfileName;
-            queuedRequests.clear();
-            const QString text = verdict.nagiosError().isEmpty()
-                ? tr("The server's answer is not a Nagios status page.")
-                : tr("Nagios answers: \"%1\"").arg(verdict.nagiosError());
-            processError(text, false, true);
+    bool emptyPage = false;
+    if (json) {
+        if (!readJsonAnswer(body, hosts, &lines))
             return;
+    } else {
+        // A 200 answer that is not a status page (Nagios's "Could not read
+        // ... status information!" while it restarts, a login page in front
+        // of the CGIs) has no rows; read as one, it would turn every known
+        // problem into a recovery. It is an error, and the problems stay as
+        // they were.
+        const QString page = pageText(body);
+        emptyPage = page.isEmpty();
+        if (!emptyPage) {
+            lines = (hosts ? StatusPageScanner::forHosts(m_config) : StatusPageScanner::forServices(m_config))
+                        .scan(page);
+            const StatusPageCheck verdict = StatusPageCheck::check(page, lines.size());
+            if (!verdict.isStatusPage()) {
+                qCDebug(lcPolling) << "Not a status page from" << m_config.ProfileName;
+                queuedRequests.clear();
+                const QString text = verdict.nagiosError().isEmpty()
+                    ? tr("The server's answer is not a Nagios status page.")
+                    : tr("Nagios answers: \"%1\"").arg(verdict.nagiosError());
+                processError(text, false, true);
+                return;
+            }
         }
     }
 
@@ -330,17 +364,55 @@ void ServerSession::processReply(QNetworkReply *reply)
         if (!alive || !running)
             return;
     }
-    if (hosts) {
-        if (hostsPage.isEmpty())
-            qCDebug(lcPolling) << "Empty data from hosts!";
-        else
-            processHostsPage(lines);
-    } else {
-        if (srvcsPage.isEmpty())
-            qCDebug(lcPolling) << "Empty data from services!";
-        else
-            processSrvcsPage(lines);
+    if (emptyPage)
+        qCDebug(lcPolling) << (hosts ? "Empty data from hosts!" : "Empty data from services!");
+    else if (hosts)
+        processHostsPage(lines);
+    else
+        processSrvcsPage(lines);
+}
+
+bool ServerSession::readJsonAnswer(const QByteArray &body, bool hosts, QList<ScannedLine> *lines)
+{
+    const StatusJsonReader::Kind kind = hosts ? StatusJsonReader::Hosts : StatusJsonReader::Services;
+    const StatusJsonReader reader = StatusJsonReader::read(kind, body, StatusJsonReader::wantedStates(kind, m_config));
+    if (reader.isRead()) {
+        *lines = reader.lines();
+        return true;
     }
+    qCDebug(lcPolling) << "Unreadable JSON status from" << m_config.ProfileName << ":" << reader.verdict();
+    if (m_config.DataSource == ServerConfig::AutoSource && reader.verdict() == StatusJsonReader::NotJsonCgi) {
+        fallBackToPages();
+        return false;
+    }
+    // Like a page that is no status page: counted, then one message, and
+    // the known problems stay.
+    queuedRequests.clear();
+    QString text;
+    if (reader.verdict() == StatusJsonReader::CgiError)
+        text = tr("Nagios answers: \"%1\"").arg(reader.problem());
+    else if (reader.verdict() == StatusJsonReader::BadAnswer)
+        text = tr("The server's JSON status could not be read.");
+    else
+        text = tr("The server's answer is not the JSON status of Nagios (statusjson.cgi).");
+    processError(text, false, true);
+    return false;
+}
+
+void ServerSession::fallBackToPages()
+{
+    // The server has no JSON CGI (an older Nagios, another program in its
+    // place): the pages from now on, for this whole poll too.
+    autoUsesPages = true;
+    queuedRequests.clear();
+    queuePoll();
+    if (std::exchange(fallbackReported, true))
+        return;
+    qCDebug(lcPolling) << "No JSON status from" << m_config.ProfileName << "- reading the pages";
+    emit sendInformation(messagePrefix()
+                             + tr("The server offers no JSON status (statusjson.cgi); "
+                                  "the status pages are read instead."),
+                         InfoMessage);
 }
 
 void ServerSession::handleTransportError(QNetworkReply *reply)
@@ -463,6 +535,10 @@ void ServerSession::setConfig(const ServerConfig &config)
         && config.UserDefNagiosExecDir == m_config.UserDefNagiosExecDir;
     if (!sameServer)
         knownProblems.clear();
+    if (!sameServer || config.DataSource != m_config.DataSource) {
+        autoUsesPages = false;
+        fallbackReported = false;
+    }
     setFailed(false);
     authErrorReported = false;
     connectionOk = true;
@@ -481,7 +557,7 @@ void ServerSession::processHostsPage(const QList<ScannedLine> &lines)
     const bool firstPass = std::exchange(hostsFirstPass, false);
     // An empty list when only handled marks changed: nothing to announce,
     // but the tool tip's counts are refreshed.
-    if (!news.isEmpty() || firstPass || knownProblems.handledChanged())
+    if (!news.isEmpty() || firstPass || knownProblems.changedQuietly())
         emit newDataAvailable(news);
 }
 
@@ -489,7 +565,7 @@ void ServerSession::processSrvcsPage(const QList<ScannedLine> &lines)
 {
     const QList<NagiosObjectInfo> news = knownProblems.servicesPass(lines, m_config);
     const bool firstPass = std::exchange(srvcsFirstPass, false);
-    if (!news.isEmpty() || firstPass || knownProblems.handledChanged())
+    if (!news.isEmpty() || firstPass || knownProblems.changedQuietly())
         emit newDataAvailable(news);
 }
 

@@ -1,4 +1,4 @@
-// Polls the status pages of one Nagios server for one profile and reports
+// Polls the status pages or the JSON status of one Nagios server for one profile and reports
 // new problems, recoveries and connection trouble through signals.
 #pragma once
 
@@ -70,6 +70,12 @@ private slots:
 private:
     enum RequestKind { HostsRequest, ServicesRequest };
 
+    void queuePoll();
+    bool readsJson() const;
+    // Reads a JSON answer; false when it took the error road instead, or
+    // the auto source fell back to the pages.
+    bool readJsonAnswer(const QByteArray &body, bool hosts, QList<ScannedLine> *lines);
+    void fallBackToPages();
     void sendNextRequest();
     void processReply(QNetworkReply *reply);
     void abortRequests();
@@ -93,8 +99,6 @@ private:
     int srvcsRequestId = 0;
     int connectingSeconds = 0;
     bool authErrorReported = false;
-    QString hostsPage;
-    QString srvcsPage;
     bool connectionOk = true;
     bool failed = false;
     bool running = false;
@@ -103,6 +107,9 @@ private:
     int httpErrorsCount = 0;
     ServerConfig m_config;
     ProblemTracker knownProblems;
+    // DataSource auto: the server gave no JSON status, the pages are read.
+    bool autoUsesPages = false;
+    bool fallbackReported = false;
 };
 
 Q_DECLARE_METATYPE(ServerSession::InfoMessageType)

@@ -18,6 +18,12 @@ struct ScannedLine
     // NagiosObjectInfo::HandledMark bits from the icons Nagios prints in the
     // object's row (the class suffix is read later, with the status).
     int handled = 0;
+    // Only the JSON source fills these (see NagiosObjectInfo).
+    QString pluginOutput;
+    int stateType = 0;
+    qint64 lastStateChange = 0;
+    int currentAttempt = 0;
+    int maxAttempts = 0;
 };
 
 class StatusPageScanner

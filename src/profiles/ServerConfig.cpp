@@ -15,6 +15,26 @@ const char *const defaultHostsRegExp =
 const char *const defaultSrvcsRegExp =
     "^\\s*<TD .*\\s?class=['\"](statusBGCRITICAL)['\"]\\s?.*><a href=['\"](\\S+)['\"].*>(.+)</a>";
 
+QString ServerConfig::dataSourceName(DataSourceKind kind)
+{
+    switch (kind) {
+    case JsonSource: return QStringLiteral("json");
+    case AutoSource: return QStringLiteral("auto");
+    case PagesSource: break;
+    }
+    return QStringLiteral("pages");
+}
+
+ServerConfig::DataSourceKind ServerConfig::dataSourceFromName(const QString &name)
+{
+    const QString key = name.trimmed().toLower();
+    if (key == QLatin1String("json"))
+        return JsonSource;
+    if (key == QLatin1String("auto"))
+        return AutoSource;
+    return PagesSource;
+}
+
 QString ServerConfig::defaultPort(bool https)
 {
     return QString::fromLatin1(https ? defaultHttpsPort : defaultHttpPort);
@@ -84,5 +104,6 @@ bool ServerConfig::operator==(const ServerConfig &o) const
         && UseTrayMessages == o.UseTrayMessages && OpenUrlFromTray == o.OpenUrlFromTray
         && DisableSounds == o.DisableSounds && FlashesInTray == o.FlashesInTray
         && HideHandledProblems == o.HideHandledProblems
-        && DenySSLCert == o.DenySSLCert && ConfigValid == o.ConfigValid;
+        && DenySSLCert == o.DenySSLCert && ConfigValid == o.ConfigValid
+        && DataSource == o.DataSource && HardStatesOnly == o.HardStatesOnly;
 }

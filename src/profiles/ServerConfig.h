@@ -16,6 +16,11 @@ extern const char *const defaultSrvcsRegExp;
 
 struct ServerConfig
 {
+    // Where the problems are read from: the status pages with the patterns,
+    // Nagios 4's statusjson.cgi, or the JSON CGI when the server has it and
+    // the pages otherwise.
+    enum DataSourceKind { PagesSource = 0, JsonSource = 1, AutoSource = 2 };
+
     QString ProfileName;
     bool ProfileEnabled = true;
     QString ServerAddress;
@@ -70,6 +75,14 @@ struct ServerConfig
     // Acknowledged and downtimed problems are left out of lists and counts.
     bool HideHandledProblems = false;
     bool ConfigValid = false;
+    DataSourceKind DataSource = PagesSource;
+    // A soft problem is listed but announced only once it turns hard.
+    bool HardStatesOnly = false;
+
+    // The stored values of DataSource: "pages", "json", "auto". Anything
+    // else, or no value, reads as the pages.
+    static QString dataSourceName(DataSourceKind kind);
+    static DataSourceKind dataSourceFromName(const QString &name);
 
     // The port a profile gets when none is given for its protocol.
     static QString defaultPort(bool https);

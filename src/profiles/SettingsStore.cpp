@@ -82,6 +82,8 @@ ServerConfig SettingsStore::readServerConfig(QSettings &s)
     c.FlashesInTray = s.value(QStringLiteral("FlashesInTray"), d.FlashesInTray).toBool();
     c.DenySSLCert = s.value(QStringLiteral("DenySSLCert"), d.DenySSLCert).toBool();
     c.HideHandledProblems = s.value(QStringLiteral("HideHandledProblems"), d.HideHandledProblems).toBool();
+    c.DataSource = ServerConfig::dataSourceFromName(s.value(QStringLiteral("DataSource")).toString());
+    c.HardStatesOnly = s.value(QStringLiteral("HardStatesOnly"), d.HardStatesOnly).toBool();
     c.applyEffectiveValues();
     return c;
 }
@@ -139,6 +141,8 @@ void SettingsStore::writeServerConfig(QSettings &s, const ServerConfig &c)
     s.setValue(QStringLiteral("FlashesInTray"), c.FlashesInTray);
     s.setValue(QStringLiteral("DenySSLCert"), c.DenySSLCert);
     s.setValue(QStringLiteral("HideHandledProblems"), c.HideHandledProblems);
+    s.setValue(QStringLiteral("DataSource"), ServerConfig::dataSourceName(c.DataSource));
+    s.setValue(QStringLiteral("HardStatesOnly"), c.HardStatesOnly);
 }
 
 void SettingsStore::writeDefaultConfiguration()

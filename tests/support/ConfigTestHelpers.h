@@ -29,6 +29,18 @@ inline QSettings store()
 }
 
 // A profile that polls a closed loopback port, rarely.
+// The basic status flags from letters: d u host down, unreachable; c w k
+// service critical, warning, unknown. The patterns are built again.
+inline void selectStates(ServerConfig &config, const QString &flags)
+{
+    config.UseHostDownStat = flags.contains(QLatin1Char('d'));
+    config.UseHostUnreachStat = flags.contains(QLatin1Char('u'));
+    config.UseSrvCritStat = flags.contains(QLatin1Char('c'));
+    config.UseSrvWarnStat = flags.contains(QLatin1Char('w'));
+    config.UseSrvUnknStat = flags.contains(QLatin1Char('k'));
+    config.applyEffectiveValues();
+}
+
 inline ServerConfig loopbackProfile(const QString &name, bool enabled = true)
 {
     ServerConfig c;

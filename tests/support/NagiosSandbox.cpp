@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -248,9 +250,16 @@ bool NagiosSandbox::setStatusDataReadable(bool readable, QString *error)
 bool NagiosSandbox::setServiceState(const QString &host, const QString &service, const QString &state,
                                     QString *error)
 {
+    return setServiceStateWithOutput(host, service, state, QString(), error);
+}
+
+bool NagiosSandbox::setServiceStateWithOutput(const QString &host, const QString &service,
+                                              const QString &state, const QString &pluginOutput,
+                                              QString *error)
+{
     QString output;
-    if (runScript({ QStringLiteral("set-service"), dir(), host, service, state }, commandTimeoutSeconds,
-                  &output))
+    if (runScript({ QStringLiteral("set-service"), dir(), host, service, state, pluginOutput },
+                  commandTimeoutSeconds, &output))
         return true;
     if (error)
         *error = output.trimmed();
@@ -280,6 +289,24 @@ bool NagiosSandbox::waitForServiceState(const QString &host, const QString &serv
     if (error)
         *error = output.trimmed();
     return false;
+}
+
+QByteArray NagiosSandbox::fetch(const QString &url, int *status) const
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request{QUrl(url)};
+    if (!m_user.isEmpty())
+        request.setRawHeader("Authorization", "Basic " + (m_user + QLatin1Char(':') + m_password).toUtf8().toBase64());
+    QNetworkReply *reply = network.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(commandTimeoutSeconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (status)
+        *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply->readAll();
+    delete reply;
+    return body;
 }
 
 bool NagiosSandbox::runScript(const QStringList &arguments, int timeoutSeconds, QString *output)

@@ -3,6 +3,7 @@
 // CGIs behind lighttpd in a private temporary directory on free ports.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -83,12 +84,20 @@ public:
     // status information!" page, as while Nagios restarts; the daemon goes on.
     bool setStatusDataReadable(bool readable, QString *error = nullptr);
 
+    // Likewise, with the check printing `pluginOutput` (one line) instead of
+    // its fixed text; an empty one brings the fixed text back.
+    bool setServiceStateWithOutput(const QString &host, const QString &service, const QString &state,
+                                   const QString &pluginOutput, QString *error = nullptr);
     // Wait until status.cgi shows the state (a host may also be
     // "UNREACHABLE"). The event loop keeps running meanwhile.
     bool waitForHostState(const QString &host, const QString &state, int timeoutSeconds = 60,
                           QString *error = nullptr);
     bool waitForServiceState(const QString &host, const QString &service, const QString &state,
                              int timeoutSeconds = 60, QString *error = nullptr);
+
+    // GET with the sandbox's credentials; the event loop runs meanwhile.
+    // Empty with status 0 when nothing answered within 30 s.
+    QByteArray fetch(const QString &url, int *status = nullptr) const;
 
     static QString address() { return QStringLiteral("127.0.0.1"); }
     // "http://127.0.0.1:PORT/nagios/cgi-bin/" (the CGI directory, ending in "/").

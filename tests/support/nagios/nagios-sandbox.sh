@@ -9,7 +9,7 @@
 #                           [--objects FILE] [--owner-pid PID] [--timeout S]
 #   nagios-sandbox.sh stop DIR
 #   nagios-sandbox.sh set-host DIR HOST UP|DOWN
-#   nagios-sandbox.sh set-service DIR HOST SERVICE OK|WARNING|CRITICAL|UNKNOWN
+#   nagios-sandbox.sh set-service DIR HOST SERVICE OK|WARNING|CRITICAL|UNKNOWN [OUTPUT]
 #   nagios-sandbox.sh wait-status DIR HOST [SERVICE] EXPECTED [TIMEOUT]
 #   nagios-sandbox.sh show DIR            (every object with its current state)
 #   nagios-sandbox.sh command DIR 'NAME;ARG;...'   (one external command)
@@ -32,7 +32,9 @@
 #          Stopping a sandbox that does not run is not an error.
 # set-host / set-service
 #          write the state that the object's check reports from now on, then
-#          force an immediate check through the external command file.
+#          force an immediate check through the external command file. A
+#          service's check prints OUTPUT (one line) when given, else a fixed
+#          text for its state.
 # wait-status
 #          waits until status.dat (which is what status.cgi reads) shows the
 #          state: UP, DOWN, UNREACHABLE for a host; OK, WARNING, CRITICAL,
@@ -343,13 +345,16 @@ service) file=$state_dir/service/$(enc "${2:-}")/$(enc "${3:-}"); state=OK ;;
 *) echo "UNKNOWN - usage: check-state host HOST | service HOST SERVICE"; exit 3 ;;
 esac
 [[ -r $file ]] && read -r state <"$file"
+# The output set with the state, if any, instead of the fixed text.
+output=""
+[[ -r $file.output ]] && IFS= read -r output <"$file.output"
 case $state in
-UP) echo "PING OK - sandbox host is up"; exit 0 ;;
-DOWN) echo "PING CRITICAL - sandbox host is down"; exit 2 ;;
-OK) echo "OK - sandbox service is fine"; exit 0 ;;
-WARNING) echo "WARNING - sandbox service needs attention"; exit 1 ;;
-CRITICAL) echo "CRITICAL - sandbox service has failed"; exit 2 ;;
-UNKNOWN) echo "UNKNOWN - sandbox service state is unknown"; exit 3 ;;
+UP) echo "${output:-PING OK - sandbox host is up}"; exit 0 ;;
+DOWN) echo "${output:-PING CRITICAL - sandbox host is down}"; exit 2 ;;
+OK) echo "${output:-OK - sandbox service is fine}"; exit 0 ;;
+WARNING) echo "${output:-WARNING - sandbox service needs attention}"; exit 1 ;;
+CRITICAL) echo "${output:-CRITICAL - sandbox service has failed}"; exit 2 ;;
+UNKNOWN) echo "${output:-UNKNOWN - sandbox service state is unknown}"; exit 3 ;;
 *) echo "UNKNOWN - bad sandbox state '$state'"; exit 3 ;;
 esac
 EOF
@@ -842,13 +847,20 @@ cmd_set_host() {
 }
 
 cmd_set_service() {
-    [[ $# -eq 4 ]] || usage
-    local dir host=$2 service=$3 state=$4
+    [[ $# -eq 4 || $# -eq 5 ]] || usage
+    local dir host=$2 service=$3 state=$4 output=${5:-} file
     dir=$(sandbox_path "$1")
     require_sandbox "$dir"
     case $state in OK | WARNING | CRITICAL | UNKNOWN) ;; *) die "a service state is OK, WARNING, CRITICAL or UNKNOWN, not $state" ;; esac
+    [[ $output != *$'\n'* ]] || die "the output is one line"
     object_defined "$dir" "$host" "$service" || die "no service '$service' on host '$host' in the sandbox"
-    write_state "$dir/state/service/$(encode_name "$host")/$(encode_name "$service")" "$state"
+    file="$dir/state/service/$(encode_name "$host")/$(encode_name "$service")"
+    if [[ -n $output ]]; then
+        write_state "$file.output" "$output"
+    else
+        rm -f "$file.output"
+    fi
+    write_state "$file" "$state"
     send_command "$dir" "[$(date +%s)] SCHEDULE_FORCED_SVC_CHECK;$host;$service;$(date +%s)"
 }
 
