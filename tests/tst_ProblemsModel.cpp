@@ -123,56 +123,73 @@ void tst_ProblemsModel::update_data()
     QTest::addColumn<int>("inserted");
     QTest::addColumn<int>("removed");
     QTest::addColumn<int>("changed");
+    QTest::addColumn<int>("layouts");   // rows gone all over the table move as one change of layout
 
     const QString web01Down = QStringLiteral("h/web01/HOSTDOWN");
     const QString httpCritical = QStringLiteral("s/HTTP/web01/CRITICAL");
 
     QTest::newRow("added to an empty table")
         << QStringList() << "A" << QStringList{web01Down, httpCritical}
-        << QStringList{"A|web01||HOSTDOWN||t2", "A|web01|HTTP|CRITICAL||t2"} << 2 << 0 << 0;
+        << QStringList{"A|web01||HOSTDOWN||t2", "A|web01|HTTP|CRITICAL||t2"} << 2 << 0 << 0 << 0;
     QTest::newRow("added beside known ones")
         << QStringList{"A=" + web01Down} << "A" << QStringList{web01Down, "h/db/HOSTUNREACHABLE"}
-        << QStringList{"A|web01||HOSTDOWN||t1", "A|db||HOSTUNREACHABLE||t2"} << 1 << 0 << 0;
+        << QStringList{"A|web01||HOSTDOWN||t1", "A|db||HOSTUNREACHABLE||t2"} << 1 << 0 << 0 << 0;
     QTest::newRow("nothing new")
         << QStringList{"A=" + web01Down + ";" + httpCritical} << "A" << QStringList{httpCritical, web01Down}
-        << QStringList{"A|web01||HOSTDOWN||t1", "A|web01|HTTP|CRITICAL||t1"} << 0 << 0 << 0;
+        << QStringList{"A|web01||HOSTDOWN||t1", "A|web01|HTTP|CRITICAL||t1"} << 0 << 0 << 0 << 0;
     QTest::newRow("removed")
         << QStringList{"A=h/a/HOSTDOWN;h/b/HOSTDOWN;h/c/HOSTDOWN"} << "A" << QStringList{"h/b/HOSTDOWN"}
-        << QStringList{"A|b||HOSTDOWN||t1"} << 0 << 2 << 0;
+        << QStringList{"A|b||HOSTDOWN||t1"} << 0 << 2 << 0 << 0;
     QTest::newRow("removed between another profile's rows")
         << QStringList{"A=h/a/HOSTDOWN", "B=h/x/HOSTDOWN", "A=h/a/HOSTDOWN;h/b/HOSTDOWN"} << "A" << QStringList()
-        << QStringList{"B|x||HOSTDOWN||t1"} << 0 << 2 << 0;
+        << QStringList{"B|x||HOSTDOWN||t1"} << 0 << 2 << 0 << 0;
     QTest::newRow("state changed: seen anew")
         << QStringList{"A=s/HTTP/web01/WARNING"} << "A" << QStringList{httpCritical}
-        << QStringList{"A|web01|HTTP|CRITICAL||t2"} << 0 << 0 << 1;
+        << QStringList{"A|web01|HTTP|CRITICAL||t2"} << 0 << 0 << 1 << 0;
     QTest::newRow("acknowledged: same since")
         << QStringList{"A=" + httpCritical} << "A" << QStringList{httpCritical + "/ack"}
-        << QStringList{"A|web01|HTTP|CRITICAL|acknowledged|t1"} << 0 << 0 << 1;
+        << QStringList{"A|web01|HTTP|CRITICAL|acknowledged|t1"} << 0 << 0 << 1 << 0;
     QTest::newRow("downtime and acknowledgement")
         << QStringList{"A=" + web01Down} << "A" << QStringList{web01Down + "/ack+dt"}
-        << QStringList{"A|web01||HOSTDOWN|acknowledged, in downtime|t1"} << 0 << 0 << 1;
+        << QStringList{"A|web01||HOSTDOWN|acknowledged, in downtime|t1"} << 0 << 0 << 1 << 0;
     QTest::newRow("handled no more")
         << QStringList{"A=" + httpCritical + "/dt"} << "A" << QStringList{httpCritical}
-        << QStringList{"A|web01|HTTP|CRITICAL||t1"} << 0 << 0 << 1;
+        << QStringList{"A|web01|HTTP|CRITICAL||t1"} << 0 << 0 << 1 << 0;
     QTest::newRow("removed, changed and added at once")
         << QStringList{"A=h/a/HOSTDOWN;s/HTTP/a/WARNING;h/b/HOSTDOWN"} << "A"
         << QStringList{"s/HTTP/a/CRITICAL", "h/c/HOSTDOWN", "h/b/HOSTDOWN/ack"}
-        << QStringList{"A|a|HTTP|CRITICAL||t2", "A|b||HOSTDOWN|acknowledged|t1", "A|c||HOSTDOWN||t2"} << 1 << 1 << 2;
+        << QStringList{"A|a|HTTP|CRITICAL||t2", "A|b||HOSTDOWN|acknowledged|t1", "A|c||HOSTDOWN||t2"} << 1 << 1 << 2 << 0;
     QTest::newRow("profile removed")
         << QStringList{"A=h/a/HOSTDOWN;h/b/HOSTDOWN", "B=h/c/HOSTDOWN"} << "A" << QStringList{"REMOVE"}
-        << QStringList{"B|c||HOSTDOWN||t1"} << 0 << 2 << 0;
+        << QStringList{"B|c||HOSTDOWN||t1"} << 0 << 2 << 0 << 0;
     QTest::newRow("unknown profile removed")
         << QStringList{"A=h/a/HOSTDOWN"} << "Z" << QStringList{"REMOVE"}
-        << QStringList{"A|a||HOSTDOWN||t1"} << 0 << 0 << 0;
+        << QStringList{"A|a||HOSTDOWN||t1"} << 0 << 0 << 0 << 0;
     QTest::newRow("same host in two profiles")
         << QStringList{"A=" + web01Down, "B=" + web01Down} << "A" << QStringList()
-        << QStringList{"B|web01||HOSTDOWN||t1"} << 0 << 1 << 0;
+        << QStringList{"B|web01||HOSTDOWN||t1"} << 0 << 1 << 0 << 0;
     QTest::newRow("a host and a service key alike are two problems")
         << QStringList() << "A" << QStringList{"h/x:y/HOSTDOWN", "s/x/y/CRITICAL"}
-        << QStringList{"A|x:y||HOSTDOWN||t2", "A|y|x|CRITICAL||t2"} << 2 << 0 << 0;
+        << QStringList{"A|x:y||HOSTDOWN||t2", "A|y|x|CRITICAL||t2"} << 2 << 0 << 0 << 0;
     QTest::newRow("a repeat in one list is one row")
         << QStringList() << "A" << QStringList{web01Down, web01Down + "/ack"}
-        << QStringList{"A|web01||HOSTDOWN||t2"} << 1 << 0 << 0;
+        << QStringList{"A|web01||HOSTDOWN||t2"} << 1 << 0 << 0 << 0;
+
+    // Every other host of twenty goes, one of those left turns acknowledged,
+    // one comes.
+    QStringList twenty, everyOther, everyOtherRows;
+    for (int i = 0; i < 20; ++i) {
+        const QString host = QStringLiteral("h/host%1/HOSTDOWN").arg(i, 2, 10, QLatin1Char('0'));
+        twenty << host;
+        if (i % 2)
+            everyOther << (i == 5 ? host + "/ack" : host);
+        if (i % 2)
+            everyOtherRows << QStringLiteral("A|host%1||HOSTDOWN|%2|t1").arg(i, 2, 10, QLatin1Char('0'))
+                                  .arg(i == 5 ? "acknowledged" : "");
+    }
+    QTest::newRow("gone all over the table")
+        << QStringList{"A=" + twenty.join(';'), "B=" + web01Down} << "A" << (everyOther << "h/new/HOSTDOWN")
+        << (QStringList{everyOtherRows} << "B|web01||HOSTDOWN||t1" << "A|new||HOSTDOWN||t2") << 1 << 10 << 1 << 1;
 }
 
 void tst_ProblemsModel::update()
@@ -184,6 +201,7 @@ void tst_ProblemsModel::update()
     QFETCH(int, inserted);
     QFETCH(int, removed);
     QFETCH(int, changed);
+    QFETCH(int, layouts);
 
     ProblemsModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -216,7 +234,7 @@ void tst_ProblemsModel::update()
     QCOMPARE(rowsIn(removedSpy), removed);
     QCOMPARE(changedRowsIn(changedSpy), changed);
     QCOMPARE(resetSpy.size(), 0);
-    QCOMPARE(layoutSpy.size(), 0);
+    QCOMPARE(layoutSpy.size(), layouts);
     QCOMPARE(proxy.rowCount(), model.rowCount());
 
     // A row that stayed is still where the held index points; one that went

@@ -44,6 +44,9 @@ bool sameRecord(const NagiosObjectInfo &a, const NagiosObjectInfo &b)
 
 constexpr int handledSeverity = 10;
 
+// Above this many runs of removed rows, they go in one step after a change of layout.
+constexpr int maxRemovalSteps = 8;
+
 int stateRank(ObjectsMenuModel::StateKind kind)
 {
     switch (kind) {
@@ -201,24 +204,57 @@ QStringList ProblemsModel::profiles() const
     return names;
 }
 
-// Each run of neighbouring rows goes in one step, the last run first so that
-// the rows still to go keep their numbers.
+// A few runs of neighbouring rows go one run at a time, the last first so that
+// the rows still to go keep their numbers. Many runs (rows gone all over a
+// big table) would cost a move of the rest of the table and a round of
+// signals each: then the rows that stay are first moved up together, as one
+// change of layout that keeps every view's selection, and the rest goes in
+// one step.
 void ProblemsModel::removeRowsWhere(const QList<bool> &doomed)
 {
-    int last = int(doomed.size()) - 1;
-    while (last >= 0) {
-        if (!doomed.at(last)) {
-            --last;
+    QList<std::pair<int, int>> runs; // first and last row, from the end
+    for (int last = int(doomed.size()) - 1; last >= 0; --last) {
+        if (!doomed.at(last))
             continue;
-        }
         int first = last;
         while (first > 0 && doomed.at(first - 1))
             --first;
-        beginRemoveRows(QModelIndex(), first, last);
-        m_problems.remove(first, last - first + 1);
-        endRemoveRows();
-        last = first - 1;
+        runs.append({first, last});
+        last = first;
     }
+
+    if (runs.size() <= maxRemovalSteps) {
+        for (const auto &[first, last] : std::as_const(runs)) {
+            beginRemoveRows(QModelIndex(), first, last);
+            m_problems.remove(first, last - first + 1);
+            endRemoveRows();
+        }
+        return;
+    }
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<int> newRow(doomed.size());
+    QList<Problem> reordered;
+    reordered.reserve(m_problems.size());
+    for (bool gone : {false, true})
+        for (int row = 0; row < doomed.size(); ++row)
+            if (doomed.at(row) == gone) {
+                newRow[row] = int(reordered.size());
+                reordered.append(std::move(m_problems[row]));
+            }
+    m_problems = std::move(reordered);
+    const QModelIndexList held = persistentIndexList();
+    QModelIndexList moved;
+    moved.reserve(held.size());
+    for (const QModelIndex &index : held)
+        moved.append(index.sibling(newRow.at(index.row()), index.column()));
+    changePersistentIndexList(held, moved);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+
+    const int kept = int(doomed.size() - doomed.count(true));
+    beginRemoveRows(QModelIndex(), kept, int(m_problems.size()) - 1);
+    m_problems.resize(kept);
+    endRemoveRows();
 }
 
 void ProblemsModel::emitChanged(const QList<int> &rows)
