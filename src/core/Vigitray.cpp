@@ -10,6 +10,9 @@
 #include "ObjectsMenuModel.h"
 #include "PasswordStore.h"
 #include "PopupPlacement.h"
+#include "ProblemsFeed.h"
+#include "ProblemsModel.h"
+#include "ProblemsWindow.h"
 #include "ProfileChecks.h"
 #include "RenameProfile.h"
 #include "SettingsStore.h"
@@ -63,6 +66,7 @@ QRect screenGeometryOf(const QWidget *widget)
 
 Vigitray::Vigitray(QWidget *parent)
     : QWidget(parent, Qt::WindowFlags(0xf000))
+    , problemsModel(new ProblemsModel(this))
 {
     ui.setupUi(this);
     placeCentred();
@@ -157,6 +161,8 @@ void Vigitray::setUpProfilesMenu()
 
 void Vigitray::setUpTrayIcon()
 {
+    trayMenu.addAction(tr("Problems..."), this, &Vigitray::showProblemsWindow);
+    trayMenu.addSeparator();
     trayMenu.addAction(ui.actionConfig);
     trayMenu.addSeparator();
     trayMenu.addAction(ui.actionCheckUpdates);
@@ -1256,6 +1262,7 @@ void Vigitray::profileDelete()
         }
     }
     saveProfiles(QString(), true);
+    ProblemsFeed::update(*problemsModel, sessions);
     if (PasswordStore::deletePassword(currentProfileName) != PasswordStore::Result::Ok && hadPassword)
         reportPasswordStoreProblem();
 
@@ -1459,12 +1466,14 @@ void Vigitray::newStatusData(QList<NagiosObjectInfo> infoList)
     for (const NagiosObjectInfo &info : std::as_const(infoList))
         announceStatusChange(config, info);
     updateTrayToolTip();
+    ProblemsFeed::update(*problemsModel, sessions);
 }
 
 void Vigitray::reciveInfoMessage(QString errorDescr, ServerSession::InfoMessageType msgType)
 {
     lastTrayMessageLink.clear();
     updateTrayIcon();
+    ProblemsFeed::update(*problemsModel, sessions);
 
     switch (msgType) {
     case ServerSession::InfoMessage:
@@ -1516,6 +1525,14 @@ void Vigitray::trayMessageClicked()
 {
     if (AlertTexts::isWebLink(lastTrayMessageLink))
         QDesktopServices::openUrl(QUrl(lastTrayMessageLink));
+}
+
+void Vigitray::showProblemsWindow()
+{
+    ProblemsFeed::update(*problemsModel, sessions);
+    if (!problemsWin)
+        problemsWin = std::make_unique<ProblemsWindow>(problemsModel);
+    problemsWin->bringUp();
 }
 
 // ---------------------------------------------------------------------------
