@@ -128,6 +128,72 @@
     </message>
 </context>
 <context>
+    <name>ProblemsModel</name>
+    <message>
+        <source>Profile</source>
+        <translation>Профиль</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>Хост</translation>
+    </message>
+    <message>
+        <source>Service</source>
+        <translation>Сервис</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Состояние</translation>
+    </message>
+    <message>
+        <source>Handled</source>
+        <translation>Обработка</translation>
+    </message>
+    <message>
+        <source>Since</source>
+        <translation>С момента</translation>
+    </message>
+    <message>
+        <source>Attempts</source>
+        <translation>Попытки</translation>
+    </message>
+    <message>
+        <source>Plugin output</source>
+        <translation>Вывод плагина</translation>
+    </message>
+</context>
+<context>
+    <name>ProblemsWindow</name>
+    <message>
+        <source>Vigitray: problems</source>
+        <translation>Vigitray: проблемы</translation>
+    </message>
+    <message>
+        <source>Filter: text in any column</source>
+        <translation>Фильтр: текст в любом столбце</translation>
+    </message>
+    <message>
+        <source>Open page</source>
+        <translation>Открыть страницу</translation>
+    </message>
+    <message>
+        <source>Acknowledge...</source>
+        <translation>Подтвердить...</translation>
+    </message>
+    <message>
+        <source>Schedule downtime...</source>
+        <translation>Запланировать простой...</translation>
+    </message>
+    <message>
+        <source>Recheck now</source>
+        <translation>Проверить сейчас</translation>
+    </message>
+    <message>
+        <source>Shown: %1 of %2</source>
+        <translation>Показано: %1 из %2</translation>
+    </message>
+</context>
+<context>
     <name>RenameProfile</name>
     <message>
         <source>Vigitray: configuration error</source>
@@ -214,6 +280,14 @@ Monitoring for this profile is impossible.</source>
     <message>
         <source>Connection with the server is established.</source>
         <translation>Соединение с сервером установлено.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is not a Nagios status page.</source>
+        <translation>Ответ сервера не является страницей состояния Nagios.</translation>
+    </message>
+    <message>
+        <source>Nagios answers: &quot;%1&quot;</source>
+        <translation>Nagios отвечает: &quot;%1&quot;</translation>
     </message>
 </context>
 <context>
@@ -549,6 +623,22 @@ Please enter another name.</source>
 %1</source>
         <translation>Не удалось изменить запуск при входе в систему:
 %1</translation>
+    </message>
+    <message numerus="yes">
+        <source> (%n handled)</source>
+        <translation>
+            <numerusform> (%n обработана)</numerusform>
+            <numerusform> (%n обработаны)</numerusform>
+            <numerusform> (%n обработано)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>acknowledged</source>
+        <translation>подтверждена</translation>
+    </message>
+    <message>
+        <source>in downtime</source>
+        <translation>в простое</translation>
     </message>
 </context>
 <context>
@@ -932,6 +1022,22 @@ Please enter another name.</source>
     <message>
         <source>Start at login</source>
         <translation>Запускать при входе в систему</translation>
+    </message>
+    <message>
+        <source>Problems that somebody has acknowledged in Nagios, or that are in a scheduled downtime, are neither listed nor counted nor announced.</source>
+        <translation>Проблемы, подтверждённые кем-либо в Nagios или находящиеся в запланированном простое, не показываются, не учитываются и не объявляются.</translation>
+    </message>
+    <message>
+        <source>Leave out acknowledged and downtimed problems</source>
+        <translation>Не учитывать подтверждённые проблемы и проблемы в простое</translation>
+    </message>
+    <message>
+        <source>Problems...</source>
+        <translation>Проблемы...</translation>
+    </message>
+    <message>
+        <source>Every current problem of every profile</source>
+        <translation>Все текущие проблемы всех профилей</translation>
     </message>
 </context>
 </TS>

@@ -161,7 +161,7 @@ void Vigitray::setUpProfilesMenu()
 
 void Vigitray::setUpTrayIcon()
 {
-    trayMenu.addAction(tr("Problems..."), this, &Vigitray::showProblemsWindow);
+    trayMenu.addAction(ui.actionProblems);
     trayMenu.addSeparator();
     trayMenu.addAction(ui.actionConfig);
     trayMenu.addSeparator();
@@ -190,6 +190,7 @@ void Vigitray::connectSignals()
     connect(ui.actionConfig, &QAction::triggered, this, qOverload<>(&Vigitray::showAndReadConfig));
     connect(ui.actionCloseAll, &QAction::triggered, this, &Vigitray::closeAllPopups);
     connect(ui.actionAbout, &QAction::triggered, this, &Vigitray::showAbout);
+    connect(ui.actionProblems, &QAction::triggered, this, &Vigitray::showProblemsWindow);
     connect(&trayIcon, &QSystemTrayIcon::messageClicked, this, &Vigitray::trayMessageClicked);
     connect(&flashTimer, &QTimer::timeout, this, &Vigitray::trayFlashed);
     connect(ui.cbUseTrayMessages, &QCheckBox::toggled, this, &Vigitray::useTrayMsgsClicked);
