@@ -213,6 +213,8 @@ void Vigitray::connectSession(ServerSession *session)
 {
     connect(session, &ServerSession::newDataAvailable, this, &Vigitray::newStatusData);
     connect(session, &ServerSession::sendInformation, this, &Vigitray::reciveInfoMessage);
+    connect(session, &ServerSession::problemsUpdated, this,
+            [this] { ProblemsFeed::update(*problemsModel, sessions); });
 }
 
 void Vigitray::profileIndexChanged(int index)
@@ -1467,14 +1469,12 @@ void Vigitray::newStatusData(QList<NagiosObjectInfo> infoList)
     for (const NagiosObjectInfo &info : std::as_const(infoList))
         announceStatusChange(config, info);
     updateTrayToolTip();
-    ProblemsFeed::update(*problemsModel, sessions);
 }
 
 void Vigitray::reciveInfoMessage(QString errorDescr, ServerSession::InfoMessageType msgType)
 {
     lastTrayMessageLink.clear();
     updateTrayIcon();
-    ProblemsFeed::update(*problemsModel, sessions);
 
     switch (msgType) {
     case ServerSession::InfoMessage:

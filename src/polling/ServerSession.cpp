@@ -421,8 +421,10 @@ void ServerSession::processError(const QString &text, bool fatal, bool keepProbl
     }
     // Whatever is still wrong is announced again once the server answers;
     // unless the server answered, only not with its status.
-    if (!keepProblems)
+    if (!keepProblems) {
         knownProblems.clear();
+        emit problemsUpdated();
+    }
 
     InfoMessageType kind = FatalErrorMessage;
     if (!fatal) {
@@ -473,6 +475,7 @@ void ServerSession::setConfig(const ServerConfig &config)
         knownProblems.removeType(ProblemTracker::Service);
     if (m_config.ProfileEnabled)
         start();
+    emit problemsUpdated();
 }
 
 void ServerSession::processHostsPage(const QList<ScannedLine> &lines)
@@ -483,6 +486,7 @@ void ServerSession::processHostsPage(const QList<ScannedLine> &lines)
     // but the tool tip's counts are refreshed.
     if (!news.isEmpty() || firstPass || knownProblems.handledChanged())
         emit newDataAvailable(news);
+    emit problemsUpdated();
 }
 
 void ServerSession::processSrvcsPage(const QList<ScannedLine> &lines)
@@ -491,6 +495,7 @@ void ServerSession::processSrvcsPage(const QList<ScannedLine> &lines)
     const bool firstPass = std::exchange(srvcsFirstPass, false);
     if (!news.isEmpty() || firstPass || knownProblems.handledChanged())
         emit newDataAvailable(news);
+    emit problemsUpdated();
 }
 
 bool ServerSession::isHostListed(const QString &name) const

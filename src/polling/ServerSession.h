@@ -59,6 +59,9 @@ public slots:
 signals:
     void newDataAvailable(QList<NagiosObjectInfo> infoList);
     void sendInformation(QString errorDescr, ServerSession::InfoMessageType msgType = InfoMessage);
+    // After every pass over a page and whenever the known problems are let
+    // go: the lists may have changed, with news to tell or none.
+    void problemsUpdated();
 
 private slots:
     void processHttpFinished(QNetworkReply *reply);
