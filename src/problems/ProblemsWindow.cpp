@@ -22,7 +22,7 @@ const QString settingsGroup = QStringLiteral("ProblemsWindow");
 const QString geometryKey = QStringLiteral("Geometry");
 const QString columnWidthsKey = QStringLiteral("ColumnWidths");
 
-const int defaultColumnWidths[ProblemsModel::ColumnCount] = {110, 150, 160, 110, 120, 130, 70, 300};
+const int defaultColumnWidths[ProblemsModel::ColumnCount] = {100, 140, 140, 140, 120, 150, 70, 200};
 
 } // namespace
 
@@ -156,7 +156,7 @@ void ProblemsWindow::restoreLayout()
     auto settings = SettingsStore::open();
     settings->beginGroup(settingsGroup);
     if (!restoreGeometry(settings->value(geometryKey).toByteArray()))
-        resize(1000, 480);
+        resize(1100, 480);
     const QStringList widths = settings->value(columnWidthsKey).toStringList();
     settings->endGroup();
     for (int column = 0; column < ProblemsModel::ColumnCount; ++column) {
