@@ -421,10 +421,9 @@ void ServerSession::processError(const QString &text, bool fatal, bool keepProbl
     }
     // Whatever is still wrong is announced again once the server answers;
     // unless the server answered, only not with its status.
-    if (!keepProblems) {
+    if (!keepProblems)
         knownProblems.clear();
-        emit problemsUpdated();
-    }
+    emit problemsUpdated();
 
     InfoMessageType kind = FatalErrorMessage;
     if (!fatal) {
