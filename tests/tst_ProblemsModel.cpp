@@ -17,9 +17,9 @@ const QDateTime secondTime(QDate(2026, 3, 1), QTime(10, 5), Qt::UTC);
 
 // "h/HOST/STATE[/MARKS]" or "s/SERVICE/HOST/STATE[/MARKS]", MARKS being
 // "ack", "dt" or "ack+dt".
-NagiosObjectInfo record(const QString &spec)
+NagiosObjectInfo record(const QString &text)
 {
-    const QStringList parts = spec.split(QLatin1Char('/'));
+    const QStringList parts = text.split(QLatin1Char('/'));
     NagiosObjectInfo info;
     const bool service = parts.at(0) == QLatin1String("s");
     info.objectType = service ? 1 : 0;
@@ -37,21 +37,21 @@ NagiosObjectInfo record(const QString &spec)
     return info;
 }
 
-QList<NagiosObjectInfo> records(const QStringList &specs)
+QList<NagiosObjectInfo> records(const QStringList &texts)
 {
     QList<NagiosObjectInfo> list;
-    for (const QString &spec : specs)
-        list.append(record(spec));
+    for (const QString &text : texts)
+        list.append(record(text));
     return list;
 }
 
-// "PROFILE=SPEC;SPEC" fed in order at the first time.
+// "PROFILE=RECORD;RECORD" fed in order, each record written as for record().
 void feed(ProblemsModel &model, const QStringList &feeds, const QDateTime &at)
 {
     for (const QString &entry : feeds) {
         const QString profile = entry.section(QLatin1Char('='), 0, 0);
-        const QString specs = entry.section(QLatin1Char('='), 1);
-        model.setProfileProblems(profile, records(specs.split(QLatin1Char(';'), Qt::SkipEmptyParts)), at);
+        const QString list = entry.section(QLatin1Char('='), 1);
+        model.setProfileProblems(profile, records(list.split(QLatin1Char(';'), Qt::SkipEmptyParts)), at);
     }
 }
 
