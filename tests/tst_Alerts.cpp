@@ -11,6 +11,7 @@
 #include "PulseSandbox.h"
 #include "ServerSession.h"
 #include "TestMain.h"
+#include "UrlRecorder.h"
 #include "Vigitray.h"
 
 #include <QAction>
@@ -136,18 +137,6 @@ QStringList menuTexts(const QMenu *menu)
 }
 
 } // namespace
-
-// Stands in for the desktop's browser: records what would have been opened.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 // Runs `inspect` on the object menu once it is open (inside the menu's own
 // event loop), then closes it.

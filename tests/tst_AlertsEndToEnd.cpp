@@ -12,6 +12,7 @@
 #include "InformationWindow.h"
 #include "ServerSession.h"
 #include "TestMain.h"
+#include "UrlRecorder.h"
 #include "Vigitray.h"
 #include "XSession.h"
 
@@ -154,18 +155,6 @@ protected:
         }
         return false;
     }
-};
-
-// Stands in for the desktop's browser.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
 };
 
 class tst_AlertsEndToEnd : public QObject

@@ -29,7 +29,8 @@ const QStringList knownContexts{
     QStringLiteral("RenameProfile"),     QStringLiteral("VigitrayClass"),
     QStringLiteral("InformationWindowClass"), QStringLiteral("AboutClass"),
     QStringLiteral("RenameProfileClass"), QStringLiteral("CommandLine"),
-    QStringLiteral("AutostartEntry"),
+    QStringLiteral("AutostartEntry"),    QStringLiteral("ProblemsModel"),
+    QStringLiteral("ProblemsWindow"),
 };
 
 struct Message

@@ -37,7 +37,7 @@ QString appDirPath()
 const QStringList russianProgramTexts{
     QStringLiteral("Настройки серверов"), QStringLiteral("Общие настройки"), QStringLiteral("Разное"),
     QStringLiteral("Отключить локализацию"), QStringLiteral("Отмена"),
-    QStringLiteral("Настройки"), QStringLiteral("Проверить обновления"), QStringLiteral("О программе"),
+    QStringLiteral("Проблемы..."), QStringLiteral("Настройки"), QStringLiteral("Проверить обновления"), QStringLiteral("О программе"),
     QStringLiteral("Закрыть все сообщения"), QStringLiteral("Выход"),
     QStringLiteral("Сохранить профиль"), QStringLiteral("Настройки по умолчанию"),
     QStringLiteral("Переименовать профиль"), QStringLiteral("Новый профиль"), QStringLiteral("Удалить профиль")};

@@ -122,7 +122,7 @@ void tst_LocalizationDesktop::russianOnScreen()
     QVERIFY(XSession::click(icon.x(), icon.y(), 3));
     QTRY_VERIFY_WITH_TIMEOUT(!menuTexts.isEmpty(), 20000);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(menuTexts, (QStringList{QStringLiteral("Настройки"), QStringLiteral("Проверить обновления"),
+    QCOMPARE(menuTexts, (QStringList{QStringLiteral("Проблемы..."), QStringLiteral("Настройки"), QStringLiteral("Проверить обновления"),
                                      QStringLiteral("О программе"), QStringLiteral("Закрыть все сообщения"),
                                      QStringLiteral("Выход")}));
     QTRY_VERIFY(!QApplication::activePopupWidget());

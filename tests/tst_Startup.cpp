@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "KeyringSandbox.h"
 #include "ModalAnswerer.h"
+#include "ProblemsWindow.h"
 #include "RenameProfile.h"
 #include "ServerSession.h"
 #include "TestMain.h"
@@ -142,7 +143,14 @@ void tst_Startup::someSessionRuns()
     QCOMPARE(agent.serverSessions().at(2)->config().ProfileName, QStringLiteral("third"));
     QVERIFY(!agent.isVisible());
     QVERIFY(agent.systemTrayIcon().isVisible());
-    QCOMPARE(agent.systemTrayIcon().contextMenu()->actions().size(), 8);
+    const QList<QAction *> trayEntries = agent.systemTrayIcon().contextMenu()->actions();
+    QCOMPARE(trayEntries.size(), 10);
+    QCOMPARE(trayEntries.first()->text(), QStringLiteral("Problems..."));
+    QVERIFY(trayEntries.at(1)->isSeparator());
+    QVERIFY(!agent.problemsWindow());
+    trayEntries.first()->trigger();
+    QVERIFY(agent.problemsWindow() && agent.problemsWindow()->isVisible());
+    QCOMPARE(agent.problemsWindow()->windowTitle(), QStringLiteral("Vigitray: problems"));
 }
 
 void tst_Startup::noSessionRuns()

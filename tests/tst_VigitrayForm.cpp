@@ -664,6 +664,7 @@ void tst_VigitrayForm::actions_data()
         {"actionSetDefaultSettings", "Default settings", "Set default settings for current profile",
          ":/icons/icon16x16-default-profile.png"},
         {"actionRenameProfile", "Rename profile", "Rename current profile", ":/icons/icon16x16-rename-profile.png"},
+        {"actionProblems", "Problems...", "Every current problem of every profile", ""},
     };
     int position = 0;
     for (const Row &row : rows) {
@@ -682,7 +683,7 @@ void tst_VigitrayForm::actions()
 
     Form form;
     const QList<QAction *> created = formActions(form.window);
-    QCOMPARE(created.size(), 14);
+    QCOMPARE(created.size(), 15);
     QAction *a = created.at(position);
     QCOMPARE(a->objectName(), action);
     QCOMPARE(a->text(), text);

@@ -128,6 +128,76 @@
     </message>
 </context>
 <context>
+    <name>ProblemsModel</name>
+    <message>
+        <source>Profile</source>
+        <translation>Профиль</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>Хост</translation>
+    </message>
+    <message>
+        <source>Service</source>
+        <translation>Сервис</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Состояние</translation>
+    </message>
+    <message>
+        <source>Handled</source>
+        <translation>Обработка</translation>
+    </message>
+    <message>
+        <source>Since</source>
+        <translation>С момента</translation>
+    </message>
+    <message>
+        <source>Attempts</source>
+        <translation>Попытки</translation>
+    </message>
+    <message>
+        <source>Plugin output</source>
+        <translation>Вывод плагина</translation>
+    </message>
+    <message>
+        <source>(soft)</source>
+        <translation>(мягкое)</translation>
+    </message>
+</context>
+<context>
+    <name>ProblemsWindow</name>
+    <message>
+        <source>Vigitray: problems</source>
+        <translation>Vigitray: проблемы</translation>
+    </message>
+    <message>
+        <source>Filter: text in any column</source>
+        <translation>Фильтр: текст в любом столбце</translation>
+    </message>
+    <message>
+        <source>Open page</source>
+        <translation>Открыть страницу</translation>
+    </message>
+    <message>
+        <source>Acknowledge...</source>
+        <translation>Подтвердить...</translation>
+    </message>
+    <message>
+        <source>Schedule downtime...</source>
+        <translation>Запланировать простой...</translation>
+    </message>
+    <message>
+        <source>Recheck now</source>
+        <translation>Проверить сейчас</translation>
+    </message>
+    <message>
+        <source>Shown: %1 of %2</source>
+        <translation>Показано: %1 из %2</translation>
+    </message>
+</context>
+<context>
     <name>RenameProfile</name>
     <message>
         <source>Vigitray: configuration error</source>
@@ -580,11 +650,11 @@ Please enter another name.</source>
     </message>
     <message>
         <source>acknowledged</source>
-        <translation>подтверждено</translation>
+        <translation>подтверждена</translation>
     </message>
     <message>
         <source>in downtime</source>
-        <translation>плановый простой</translation>
+        <translation>в простое</translation>
     </message>
     <message>
         <source>since %1</source>
@@ -1012,6 +1082,14 @@ Please enter another name.</source>
     <message>
         <source>Announce hard states only</source>
         <translation>Объявлять только жёсткие состояния</translation>
+    </message>
+    <message>
+        <source>Problems...</source>
+        <translation>Проблемы...</translation>
+    </message>
+    <message>
+        <source>Every current problem of every profile</source>
+        <translation>Все текущие проблемы всех профилей</translation>
     </message>
 </context>
 </TS>

@@ -10,6 +10,9 @@
 #include "ObjectsMenuModel.h"
 #include "PasswordStore.h"
 #include "PopupPlacement.h"
+#include "ProblemsFeed.h"
+#include "ProblemsModel.h"
+#include "ProblemsWindow.h"
 #include "ProfileChecks.h"
 #include "RenameProfile.h"
 #include "SettingsStore.h"
@@ -63,6 +66,7 @@ QRect screenGeometryOf(const QWidget *widget)
 
 Vigitray::Vigitray(QWidget *parent)
     : QWidget(parent, Qt::WindowFlags(0xf000))
+    , problemsModel(new ProblemsModel(this))
 {
     ui.setupUi(this);
     placeCentred();
@@ -157,6 +161,8 @@ void Vigitray::setUpProfilesMenu()
 
 void Vigitray::setUpTrayIcon()
 {
+    trayMenu.addAction(ui.actionProblems);
+    trayMenu.addSeparator();
     trayMenu.addAction(ui.actionConfig);
     trayMenu.addSeparator();
     trayMenu.addAction(ui.actionCheckUpdates);
@@ -184,6 +190,7 @@ void Vigitray::connectSignals()
     connect(ui.actionConfig, &QAction::triggered, this, qOverload<>(&Vigitray::showAndReadConfig));
     connect(ui.actionCloseAll, &QAction::triggered, this, &Vigitray::closeAllPopups);
     connect(ui.actionAbout, &QAction::triggered, this, &Vigitray::showAbout);
+    connect(ui.actionProblems, &QAction::triggered, this, &Vigitray::showProblemsWindow);
     connect(&trayIcon, &QSystemTrayIcon::messageClicked, this, &Vigitray::trayMessageClicked);
     connect(&flashTimer, &QTimer::timeout, this, &Vigitray::trayFlashed);
     connect(ui.cbUseTrayMessages, &QCheckBox::toggled, this, &Vigitray::useTrayMsgsClicked);
@@ -208,6 +215,8 @@ void Vigitray::connectSession(ServerSession *session)
 {
     connect(session, &ServerSession::newDataAvailable, this, &Vigitray::newStatusData);
     connect(session, &ServerSession::sendInformation, this, &Vigitray::reciveInfoMessage);
+    connect(session, &ServerSession::problemsUpdated, this,
+            [this] { ProblemsFeed::update(*problemsModel, sessions); });
 }
 
 void Vigitray::profileIndexChanged(int index)
@@ -1279,6 +1288,7 @@ void Vigitray::profileDelete()
         }
     }
     saveProfiles(QString(), true);
+    ProblemsFeed::update(*problemsModel, sessions);
     if (PasswordStore::deletePassword(currentProfileName) != PasswordStore::Result::Ok && hadPassword)
         reportPasswordStoreProblem();
 
@@ -1539,6 +1549,14 @@ void Vigitray::trayMessageClicked()
 {
     if (AlertTexts::isWebLink(lastTrayMessageLink))
         QDesktopServices::openUrl(QUrl(lastTrayMessageLink));
+}
+
+void Vigitray::showProblemsWindow()
+{
+    ProblemsFeed::update(*problemsModel, sessions);
+    if (!problemsWin)
+        problemsWin = std::make_unique<ProblemsWindow>(problemsModel);
+    problemsWin->bringUp();
 }
 
 // ---------------------------------------------------------------------------

@@ -18,8 +18,12 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <memory>
+
 class CommandLine;
 class HttpUpdater;
+class ProblemsModel;
+class ProblemsWindow;
 class QSoundEffect;
 class QCloseEvent;
 
@@ -47,6 +51,8 @@ public:
     // For tests: the update checker and its daily timer.
     HttpUpdater *updateChecker() const { return updater; }
     const QTimer &updateCheckTimer() const { return updateTimer; }
+    // The problems window once it has been opened.
+    ProblemsWindow *problemsWindow() const { return problemsWin.get(); }
 
     // Settings store operations.
     bool loadConfiguration(QList<ServerConfig> &profiles);
@@ -130,6 +136,7 @@ public slots:
     void reciveInfoMessage(QString errorDescr, ServerSession::InfoMessageType msgType);
     void hostsSrvcsMenuHandler(QAction *action);
     void trayMessageClicked();
+    void showProblemsWindow();
 
 private slots:
     // The combo box reports an index; the profile commands want the name.
@@ -195,4 +202,6 @@ private:
     QHash<QString, QIcon> trayIcons;
     QSoundEffect *problemSound = nullptr;
     QSoundEffect *recoverySound = nullptr;
+    ProblemsModel *problemsModel = nullptr;
+    std::unique_ptr<ProblemsWindow> problemsWin;
 };

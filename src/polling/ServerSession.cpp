@@ -495,6 +495,7 @@ void ServerSession::processError(const QString &text, bool fatal, bool keepProbl
     // unless the server answered, only not with its status.
     if (!keepProblems)
         knownProblems.clear();
+    emit problemsUpdated();
 
     InfoMessageType kind = FatalErrorMessage;
     if (!fatal) {
@@ -549,6 +550,7 @@ void ServerSession::setConfig(const ServerConfig &config)
         knownProblems.removeType(ProblemTracker::Service);
     if (m_config.ProfileEnabled)
         start();
+    emit problemsUpdated();
 }
 
 void ServerSession::processHostsPage(const QList<ScannedLine> &lines)
@@ -559,6 +561,7 @@ void ServerSession::processHostsPage(const QList<ScannedLine> &lines)
     // but the tool tip's counts are refreshed.
     if (!news.isEmpty() || firstPass || knownProblems.changedQuietly())
         emit newDataAvailable(news);
+    emit problemsUpdated();
 }
 
 void ServerSession::processSrvcsPage(const QList<ScannedLine> &lines)
@@ -567,6 +570,7 @@ void ServerSession::processSrvcsPage(const QList<ScannedLine> &lines)
     const bool firstPass = std::exchange(srvcsFirstPass, false);
     if (!news.isEmpty() || firstPass || knownProblems.changedQuietly())
         emit newDataAvailable(news);
+    emit problemsUpdated();
 }
 
 bool ServerSession::isHostListed(const QString &name) const

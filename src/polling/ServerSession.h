@@ -59,6 +59,9 @@ public slots:
 signals:
     void newDataAvailable(QList<NagiosObjectInfo> infoList);
     void sendInformation(QString errorDescr, ServerSession::InfoMessageType msgType = InfoMessage);
+    // After every pass over a page, and when monitoring fails or the known
+    // problems are let go: what is listed may have changed, news or not.
+    void problemsUpdated();
 
 private slots:
     void processHttpFinished(QNetworkReply *reply);

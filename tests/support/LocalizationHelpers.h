@@ -84,7 +84,7 @@ inline const QStringList englishProgramTexts{
     QStringLiteral("Servers settings"), QStringLiteral("General settings"), QStringLiteral("Misc"),
     QStringLiteral("Disable localization"), QStringLiteral("Cancel"),
     // tray menu
-    QStringLiteral("Configuration"), QStringLiteral("Check for updates"), QStringLiteral("About"),
+    QStringLiteral("Problems..."), QStringLiteral("Configuration"), QStringLiteral("Check for updates"), QStringLiteral("About"),
     QStringLiteral("Close all messages"), QStringLiteral("Exit"),
     // profile menu
     QStringLiteral("Save profile"), QStringLiteral("Default settings"), QStringLiteral("Rename profile"),

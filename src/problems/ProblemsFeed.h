@@ -1,0 +1,16 @@
+// Hands the sessions' current problems to the problems table: one call after
+// each thing a session reports, and before the window opens.
+#pragma once
+
+#include <QList>
+
+class ProblemsModel;
+class ServerSession;
+
+namespace ProblemsFeed {
+
+// A profile whose monitoring is off or has failed shows nothing; a profile
+// that is gone (deleted or renamed) leaves the table.
+void update(ProblemsModel &model, const QList<ServerSession *> &sessions);
+
+} // namespace ProblemsFeed
