@@ -29,7 +29,10 @@ const QStringList knownContexts{
     QStringLiteral("RenameProfile"),     QStringLiteral("VigitrayClass"),
     QStringLiteral("InformationWindowClass"), QStringLiteral("AboutClass"),
     QStringLiteral("RenameProfileClass"), QStringLiteral("CommandLine"),
-    QStringLiteral("AutostartEntry"),
+    QStringLiteral("AutostartEntry"),    QStringLiteral("NagiosActions"),
+    QStringLiteral("NagiosCommand"),     QStringLiteral("CommandMenu"),
+    QStringLiteral("AcknowledgeDialog"), QStringLiteral("AcknowledgeDialogClass"),
+    QStringLiteral("DowntimeDialog"),    QStringLiteral("DowntimeDialogClass"),
 };
 
 struct Message

@@ -50,7 +50,7 @@ void appendSection(QList<Entry> &entries, const ProfileProblems &profile, bool h
             QString text = object.objectName;
             if (object.isHandled())
                 text += QLatin1String(" (") + AlertTexts::handledMarkText(object.objectHandled) + QLatin1Char(')');
-            entries.append(Entry{text, object.objectLink, true, false, stateKindOf(object)});
+            entries.append(Entry{text, object.objectLink, true, false, stateKindOf(object), config.ProfileName, object});
         }
 }
 

@@ -24,6 +24,12 @@ struct Entry
     bool enabled = true;
     bool separator = false;
     StateKind state = StateKind::None;
+    // An object's entry: its profile and record, for the commands of its
+    // submenu. Empty for the other entries.
+    QString profileName;
+    NagiosObjectInfo object;
+
+    bool isObject() const { return !profileName.isEmpty() && !object.objectName.isEmpty(); }
 
     static Entry makeSeparator();
     bool operator==(const Entry &other) const;
