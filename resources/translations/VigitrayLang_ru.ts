@@ -214,12 +214,12 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>Act</source>
-        <translation>Действия</translation>
-    </message>
-    <message>
         <source>Acknowledge, schedule downtime or recheck now</source>
         <translation>Подтвердить, запланировать простой или проверить сейчас</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Действия</translation>
     </message>
 </context>
 <context>
