@@ -481,6 +481,14 @@ void tst_AlertPieces::menuSectionsOfTwoProfiles()
         entry(QStringLiteral("ping:db"), b.services[0].objectLink),
     };
     QCOMPARE(describe(ObjectsMenuModel::build({a, b}, 0)), describe(expected));
+
+    // Object entries carry their profile and record for the commands of their
+    // submenu; the other entries none.
+    QStringList owners;
+    for (const Entry &e : ObjectsMenuModel::build({a, b}, 0))
+        owners << (e.isObject() ? e.profileName + QLatin1Char('/') + e.object.objectName : QStringLiteral("-"));
+    QCOMPARE(owners, (QStringList{"-", "-", "-", "A/web01", "-", "-", "-", "A/HTTP:web01", "A/SMTP:mail", "-", "-", "-",
+                                  "B/db", "-", "-", "-", "B/ping:db"}));
 }
 
 void tst_AlertPieces::menuPlaceholders_data()

@@ -2,6 +2,7 @@
 // messages, flashing, sounds (played into a private PulseAudio null sink),
 // information and fatal-error messages, the object menus and the links they
 // open.
+#include "CommandMenu.h"
 #include "FakeHttpServer.h"
 #include "InformationWindow.h"
 #include "KeyringSandbox.h"
@@ -191,6 +192,7 @@ private slots:
     void popupAutoCloseTime();
     void popupClosesAutomaticallyUnlessUnticked();
     void popupOkButtonClosesAndDeletes();
+    void popupOffersCommandsForProblemsOnly();
 
     void alertsWithPopups();
     void alertsWithTrayMessages_data();
@@ -209,6 +211,7 @@ private slots:
     void menuOpensAtTheCursorInsideTheScreen();
     void menuEntriesOpenPages();
     void menuWithoutProfilesOpensConfiguration();
+    void objectEntriesOpenCommandSubmenus();
 
 private:
     PulseSandbox pulse;
@@ -399,6 +402,35 @@ void tst_Alerts::popupOkButtonClosesAndDeletes()
     QCOMPARE(popup->form().closeButton->text(), QStringLiteral("Ok"));
     QTest::mouseClick(popup->form().closeButton, Qt::LeftButton);
     QTRY_VERIFY(popup.isNull());
+}
+
+// A problem's popup offers the commands for its object, naming its profile and
+// record; a recovery's offers none.
+void tst_Alerts::popupOffersCommandsForProblemsOnly()
+{
+    qRegisterMetaType<CommandKind>();
+    const NagiosObjectInfo problem = record(1, 0, QStringLiteral("HTTP:web01"), QStringLiteral("CRITICAL"));
+    InformationWindow popup(nullptr, problem, popupConfig(), QPoint(100, 100));
+    QVERIFY(popup.form().tbActions->isVisible());
+    QCOMPARE(popup.form().tbActions->menu(), popup.commandsMenu());
+    QStringList texts;
+    for (const QAction *action : popup.commandsMenu()->actions())
+        texts << action->text();
+    QCOMPARE(texts, (QStringList{QStringLiteral("Acknowledge..."), QStringLiteral("Schedule downtime..."),
+                                 QStringLiteral("Recheck now")}));
+    QSignalSpy chosen(&popup, &InformationWindow::commandChosen);
+    popup.commandsMenu()->actions().at(1)->trigger();
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().at(0).toString(), QStringLiteral("Lab"));
+    QCOMPARE(chosen.first().at(1).value<NagiosObjectInfo>().objectLink, problem.objectLink);
+    QCOMPARE(chosen.first().at(2).value<CommandKind>(), CommandKind::ScheduleDowntime);
+    QCOMPARE(popup.contextMenuPolicy(), Qt::CustomContextMenu);
+
+    InformationWindow recovery(nullptr, record(1, 1, QStringLiteral("HTTP:web01"), QStringLiteral("CRITICAL")),
+                               popupConfig(), QPoint(100, 100));
+    QVERIFY(!recovery.commandsMenu());
+    QVERIFY(recovery.form().tbActions->isHidden());
+    QCOMPARE(recovery.contextMenuPolicy(), Qt::DefaultContextMenu);
 }
 
 // Three changes in one list: three windows placed one after another, three
@@ -836,6 +868,50 @@ void tst_Alerts::menuWithoutProfilesOpensConfiguration()
     QCOMPARE(texts, QStringList{QStringLiteral("No active profiles found. Click here to open configuration.")});
     QVERIFY(agent.isVisible());
     QVERIFY(browser.urls.isEmpty());
+}
+
+// An object's entry opens a submenu: its page, then the commands. The page is
+// opened by the list's handler; a command is handed on with the profile and
+// record, and the handler neither opens anything for it nor the configuration.
+void tst_Alerts::objectEntriesOpenCommandSubmenus()
+{
+    qRegisterMetaType<CommandKind>();
+    writeSettings({{QStringLiteral("Lab"), true, 9, {}}});
+    Vigitray agent;
+    ObjectsMenuModel::Entry entry;
+    entry.text = QStringLiteral("R&D:web01");
+    entry.object = record(1, 0, QStringLiteral("R&D:web01"), QStringLiteral("CRITICAL"));
+    entry.datum = entry.object.objectLink;
+    entry.profileName = QStringLiteral("Lab");
+    ObjectsMenu menu;
+    QAction *action = menu.addEntry(entry);
+    auto *commands = qobject_cast<CommandMenu *>(action->menu());
+    QVERIFY(commands);
+    QStringList texts;
+    for (const QAction *command : commands->actions())
+        texts << command->text();
+    QCOMPARE(texts, (QStringList{QStringLiteral("Open page"), QStringLiteral("Acknowledge..."),
+                                 QStringLiteral("Schedule downtime..."), QStringLiteral("Recheck now")}));
+
+    QSignalSpy chosen(&menu, &ObjectsMenu::commandChosen);
+    for (const CommandKind kind : {CommandKind::Acknowledge, CommandKind::ScheduleDowntime, CommandKind::RecheckNow}) {
+        QAction *command = commands->commandAction(kind);
+        command->trigger();
+        agent.hostsSrvcsMenuHandler(command);
+        QCOMPARE(chosen.last().at(0).toString(), QStringLiteral("Lab"));
+        QCOMPARE(chosen.last().at(1).value<NagiosObjectInfo>().objectName, QStringLiteral("R&D:web01"));
+        QCOMPARE(chosen.last().at(2).value<CommandKind>(), kind);
+    }
+    QCOMPARE(chosen.size(), 3);
+    QVERIFY(browser.urls.isEmpty());
+    QVERIFY(!agent.isVisible());
+
+    agent.hostsSrvcsMenuHandler(commands->actions().first());
+    QCOMPARE(browser.urls, QList<QUrl>{QUrl(entry.datum)});
+    QCOMPARE(chosen.size(), 3);
+
+    // Entries that are not objects have no submenu.
+    QVERIFY(!menu.addEntry(ObjectsMenuModel::Entry{QStringLiteral("Down hosts: Lab"), entry.datum})->menu());
 }
 
 VIGITRAY_TEST_MAIN(tst_Alerts)

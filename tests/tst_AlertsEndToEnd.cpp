@@ -281,7 +281,8 @@ void tst_AlertsEndToEnd::waitUntilConnected(Vigitray &agent)
 }
 
 // Left click on the tray icon, with the real mouse: the object menu opens at
-// the cursor; it is photographed, then `entry` is clicked.
+// the cursor; it is photographed, then `entry` is clicked. An object's entry
+// opens its submenu, where "Open page" is clicked.
 void tst_AlertsEndToEnd::chooseFromObjectsMenu(Vigitray &agent, const QString &entry, QStringList *texts,
                                                const QString &picture)
 {
@@ -294,7 +295,24 @@ void tst_AlertsEndToEnd::chooseFromObjectsMenu(Vigitray &agent, const QString &e
     // The menu runs its own event loop; this timer works inside it.
     QTimer inspector;
     QElapsedTimer shownFor;
+    QPointer<QMenu> submenu;
     connect(&inspector, &QTimer::timeout, this, [&] {
+        if (submenu) {
+            if (!submenu->isVisible() || !submenu->windowHandle() || !submenu->windowHandle()->isExposed())
+                return;
+            inspector.stop();
+            for (QAction *action : submenu->actions()) {
+                if (action->text() == QLatin1String("Open page")) {
+                    const QPoint target = submenu->mapToGlobal(submenu->actionGeometry(action).center());
+                    clicked = XSession::click(target.x(), target.y());
+                }
+            }
+            if (!clicked) {
+                failure = QStringLiteral("no Open page in the submenu of ") + entry;
+                submenu->close();
+            }
+            return;
+        }
         auto *menu = qobject_cast<ObjectsMenu *>(QApplication::activePopupWidget());
         if (!menu || clicked || !menu->windowHandle() || !menu->windowHandle()->isExposed())
             return;
@@ -317,7 +335,13 @@ void tst_AlertsEndToEnd::chooseFromObjectsMenu(Vigitray &agent, const QString &e
         for (QAction *action : menu->actions()) {
             if (action->text() == entry) {
                 const QPoint target = menu->mapToGlobal(menu->actionGeometry(action).center());
-                clicked = XSession::click(target.x(), target.y());
+                const bool done = XSession::click(target.x(), target.y());
+                if (done && action->menu()) {
+                    submenu = action->menu();
+                    inspector.start(50);
+                    return;
+                }
+                clicked = done;
             }
         }
         if (!clicked) {

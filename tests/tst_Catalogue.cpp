@@ -31,6 +31,10 @@ const QStringList knownContexts{
     QStringLiteral("RenameProfileClass"), QStringLiteral("CommandLine"),
     QStringLiteral("AutostartEntry"),    QStringLiteral("ProblemsModel"),
     QStringLiteral("ProblemsWindow"),
+    QStringLiteral("AutostartEntry"),    QStringLiteral("NagiosActions"),
+    QStringLiteral("NagiosCommand"),     QStringLiteral("CommandMenu"),
+    QStringLiteral("AcknowledgeDialog"), QStringLiteral("AcknowledgeDialogClass"),
+    QStringLiteral("DowntimeDialog"),    QStringLiteral("DowntimeDialogClass"),
 };
 
 struct Message

@@ -33,6 +33,36 @@
     </message>
 </context>
 <context>
+    <name>AcknowledgeDialog</name>
+    <message>
+        <source>Vigitray: acknowledge problem</source>
+        <translation>Vigitray: подтвердить проблему</translation>
+    </message>
+</context>
+<context>
+    <name>AcknowledgeDialogClass</name>
+    <message>
+        <source>Acknowledge problem</source>
+        <translation>Подтвердить проблему</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>Комментарий:</translation>
+    </message>
+    <message>
+        <source>Sticky acknowledgement (until the object is OK again)</source>
+        <translation>Постоянное подтверждение (пока объект не вернётся в норму)</translation>
+    </message>
+    <message>
+        <source>Send notification</source>
+        <translation>Отправить уведомление</translation>
+    </message>
+    <message>
+        <source>Persistent comment</source>
+        <translation>Сохранять комментарий</translation>
+    </message>
+</context>
+<context>
     <name>AutostartEntry</name>
     <message>
         <source>Can&apos;t create the folder %1.</source>
@@ -56,6 +86,63 @@
     <message>
         <source>Try &quot;vigitray --help&quot; for the options.</source>
         <translation>Список параметров: «vigitray --help».</translation>
+    </message>
+</context>
+<context>
+    <name>CommandMenu</name>
+    <message>
+        <source>Open page</source>
+        <translation>Открыть страницу</translation>
+    </message>
+    <message>
+        <source>Acknowledge...</source>
+        <translation>Подтвердить...</translation>
+    </message>
+    <message>
+        <source>Schedule downtime...</source>
+        <translation>Запланировать простой...</translation>
+    </message>
+    <message>
+        <source>Recheck now</source>
+        <translation>Проверить сейчас</translation>
+    </message>
+</context>
+<context>
+    <name>DowntimeDialog</name>
+    <message>
+        <source>Vigitray: schedule downtime</source>
+        <translation>Vigitray: запланировать простой</translation>
+    </message>
+</context>
+<context>
+    <name>DowntimeDialogClass</name>
+    <message>
+        <source>Schedule downtime</source>
+        <translation>Запланировать простой</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>Комментарий:</translation>
+    </message>
+    <message>
+        <source>From now, for:</source>
+        <translation>С этого момента, на:</translation>
+    </message>
+    <message>
+        <source> h</source>
+        <translation> ч</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> мин</translation>
+    </message>
+    <message>
+        <source>Fixed: the whole time, from now on</source>
+        <translation>Фиксированный: всё время, начиная с этого момента</translation>
+    </message>
+    <message>
+        <source>Flexible: for that long once a problem starts within that time</source>
+        <translation>Гибкий: на это время, как только в его пределах начнётся проблема</translation>
     </message>
 </context>
 <context>
@@ -125,6 +212,76 @@
     <message>
         <source>Ok</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Acknowledge, schedule downtime or recheck now</source>
+        <translation>Подтвердить, запланировать простой или проверить сейчас</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Действия</translation>
+    </message>
+</context>
+<context>
+    <name>NagiosActions</name>
+    <message>
+        <source>%1 on %2</source>
+        <translation>%1 на %2</translation>
+    </message>
+    <message>
+        <source>The acknowledgement of %1 was sent to Nagios.</source>
+        <translation>Подтверждение для %1 отправлено в Nagios.</translation>
+    </message>
+    <message>
+        <source>The downtime of %1 was sent to Nagios.</source>
+        <translation>Простой для %1 отправлен в Nagios.</translation>
+    </message>
+    <message>
+        <source>A check of %1 was asked of Nagios.</source>
+        <translation>Nagios получил запрос на проверку %1.</translation>
+    </message>
+    <message>
+        <source>Vigitray: command sent</source>
+        <translation>Vigitray: команда отправлена</translation>
+    </message>
+    <message>
+        <source>Vigitray: command not carried out</source>
+        <translation>Vigitray: команда не выполнена</translation>
+    </message>
+    <message>
+        <source>Nagios refused the command for %1 (profile &apos;%2&apos;):
+&quot;%3&quot;</source>
+        <translation>Nagios отклонил команду для %1 (профиль &apos;%2&apos;):
+&quot;%3&quot;</translation>
+    </message>
+    <message>
+        <source>The command for %1 (profile &apos;%2&apos;) could not be sent:
+%3</source>
+        <translation>Не удалось отправить команду для %1 (профиль &apos;%2&apos;):
+%3</translation>
+    </message>
+</context>
+<context>
+    <name>NagiosCommand</name>
+    <message>
+        <source>The server&apos;s answer is not a page of Nagios&apos;s cmd.cgi.</source>
+        <translation>Ответ сервера не является страницей cmd.cgi Nagios.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is larger than %1 MiB.</source>
+        <translation>Ответ сервера больше %1 МиБ.</translation>
+    </message>
+    <message>
+        <source>The server refused the login name or password.</source>
+        <translation>Сервер отклонил имя пользователя или пароль.</translation>
+    </message>
+    <message>
+        <source>The server answered with the HTTP error %1.</source>
+        <translation>Сервер ответил ошибкой HTTP %1.</translation>
+    </message>
+    <message>
+        <source>The time on the server&apos;s command form is in a format this program does not know.</source>
+        <translation>Время в форме команды сервера записано в неизвестном программе формате.</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "InformationWindow.h"
 
 #include "AlertTexts.h"
+#include "CommandMenu.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -50,6 +51,22 @@ InformationWindow::InformationWindow(QWidget *parent, const NagiosObjectInfo &in
         ui.cbAutoClose->setChecked(true);
         connect(&popupTimer, &QTimer::timeout, this, &QWidget::close);
         connect(ui.cbAutoClose, &QCheckBox::toggled, this, &InformationWindow::processCbAutoClose);
+    }
+
+    if (info.objectState == 0) {
+        auto *menu = new CommandMenu(QString(), QString(), this);
+        menu->setStyleSheet(QStringLiteral("QMenu { background: palette(window); font-weight: normal }"));
+        const QString profileName = config.ProfileName;
+        connect(menu, &CommandMenu::commandChosen, this,
+                [this, profileName, info](CommandKind kind) { emit commandChosen(profileName, info, kind); });
+        commands = menu;
+        ui.tbActions->setMenu(menu);
+        ui.tbActions->setStyleSheet(QStringLiteral("QToolButton { font-size: 8pt; font-weight: normal }"));
+        setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(this, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint &at) { commands->popup(mapToGlobal(at)); });
+    } else {
+        ui.tbActions->hide();
     }
 
     setWindowTitle(tr("Vigitray: change of status"));

@@ -1,7 +1,10 @@
 // The popup that announces one change of status: red for a problem, green
-// for a recovery. It has no parent and deletes itself when closed.
+// for a recovery. It has no parent and deletes itself when closed. A
+// problem's popup offers the commands for its object (its button and its
+// context menu).
 #pragma once
 
+#include "CommandKind.h"
 #include "NagiosObjectInfo.h"
 #include "ServerConfig.h"
 #include "ui_InformationWindow.h"
@@ -11,6 +14,7 @@
 #include <QWidget>
 
 class QCloseEvent;
+class QMenu;
 
 class InformationWindow : public QWidget
 {
@@ -27,8 +31,14 @@ public:
     // Length of the auto-close time's unit, a minute unless a test shortens it.
     static void setMinuteForTests(int milliseconds);
 
+    // The commands' menu; null in a recovery's popup.
+    QMenu *commandsMenu() const { return commands; }
+
 public slots:
     void processCbAutoClose(bool checked);
+
+signals:
+    void commandChosen(const QString &profileName, const NagiosObjectInfo &object, CommandKind kind);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -40,4 +50,5 @@ private:
 
     Ui::InformationWindowClass ui;
     QTimer popupTimer;
+    QMenu *commands = nullptr;
 };

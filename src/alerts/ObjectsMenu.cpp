@@ -1,5 +1,7 @@
 #include "ObjectsMenu.h"
 
+#include "CommandMenu.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QHash>
@@ -32,6 +34,14 @@ QAction *ObjectsMenu::addEntry(const QString &text, const QString &data, bool di
 QAction *ObjectsMenu::addEntry(const ObjectsMenuModel::Entry &entry)
 {
     QAction *action = addEntry(entry.text, entry.datum, !entry.enabled);
+    if (entry.isObject()) {
+        auto *commands = new CommandMenu(action->text(), entry.datum, this);
+        const QString profileName = entry.profileName;
+        const NagiosObjectInfo object = entry.object;
+        connect(commands, &CommandMenu::commandChosen, this,
+                [this, profileName, object](CommandKind kind) { emit commandChosen(profileName, object, kind); });
+        action->setMenu(commands);
+    }
     if (entry.state != ObjectsMenuModel::StateKind::None)
         action->setIcon(stateIcon(entry.state));
     if (!entry.toolTip.isEmpty()) {

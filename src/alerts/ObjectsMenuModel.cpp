@@ -76,8 +76,8 @@ void appendSection(QList<Entry> &entries, const ProfileProblems &profile, bool h
             QString text = object.objectName;
             if (object.isHandled())
                 text += QLatin1String(" (") + AlertTexts::handledMarkText(object.objectHandled) + QLatin1Char(')');
-            entries.append(Entry{text + detailsText(object), object.objectLink, true, false,
-                                 stateKindOf(object), detailsToolTip(object)});
+            entries.append(Entry{text + detailsText(object), object.objectLink, true, false, stateKindOf(object),
+                                 detailsToolTip(object), config.ProfileName, object});
         }
 }
 

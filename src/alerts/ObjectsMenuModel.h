@@ -27,6 +27,12 @@ struct Entry
     // Rich text that shows the whole plugin output and since when; empty
     // when the source gives neither.
     QString toolTip;
+    // An object's entry: its profile and record, for the commands of its
+    // submenu. Empty for the other entries.
+    QString profileName;
+    NagiosObjectInfo object;
+
+    bool isObject() const { return !profileName.isEmpty() && !object.objectName.isEmpty(); }
 
     static Entry makeSeparator();
     bool operator==(const Entry &other) const;

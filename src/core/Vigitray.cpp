@@ -6,6 +6,7 @@
 #include "CommandLine.h"
 #include "HttpUpdater.h"
 #include "InformationWindow.h"
+#include "NagiosActions.h"
 #include "ObjectsMenu.h"
 #include "ObjectsMenuModel.h"
 #include "PasswordStore.h"
@@ -99,6 +100,11 @@ Vigitray::Vigitray(QWidget *parent)
 
     updater = new HttpUpdater(QStringLiteral(VIGITRAY_UPDATE_HOST), 80, QString::fromLatin1(updatePath),
                               QString::fromLatin1(updateFileName), false, false, true);
+
+    actions = new NagiosActions(this);
+    connect(actions, &NagiosActions::confirmation, this, [this](const QString &title, const QString &text) {
+        showTrayMessage(title, text, QSystemTrayIcon::Information, 5000);
+    });
 
     for (const ServerConfig &record : std::as_const(profiles))
         sessions.append(new ServerSession(record, true));
@@ -1395,6 +1401,7 @@ void Vigitray::showObjectsMenu(int kind)
                                                          screenGeometryOf(this).size());
     activateWindow();
     connect(&menu, &QMenu::triggered, this, &Vigitray::hostsSrvcsMenuHandler);
+    connect(&menu, &ObjectsMenu::commandChosen, this, &Vigitray::requestCommand);
     menu.exec(position);
 }
 
@@ -1419,6 +1426,7 @@ void Vigitray::announceStatusChange(const ServerConfig &config, const NagiosObje
         nextPopupPosition();
         auto *window = new InformationWindow(nullptr, info, config, popupPosition);
         connect(this, &Vigitray::closeAllInformWin, window, &QWidget::close);
+        connect(window, &InformationWindow::commandChosen, this, &Vigitray::requestCommand);
     }
 
     if (config.FlashesInTray)
@@ -1543,6 +1551,13 @@ void Vigitray::hostsSrvcsMenuHandler(QAction *action)
         showAndReadConfig(QString());
     else if (AlertTexts::isWebLink(datum))
         QDesktopServices::openUrl(QUrl(datum));
+}
+
+void Vigitray::requestCommand(const QString &profileName, const NagiosObjectInfo &info, CommandKind kind)
+{
+    for (const ServerSession *session : std::as_const(sessions))
+        if (session->config().ProfileName == profileName)
+            actions->request(session->config(), info, kind);
 }
 
 void Vigitray::trayMessageClicked()

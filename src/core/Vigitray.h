@@ -2,6 +2,7 @@
 // program runs — sessions, tray icon, menus, timers, translators, updater.
 #pragma once
 
+#include "CommandKind.h"
 #include "ServerConfig.h"
 #include "ServerSession.h"
 #include "ui_Vigitray.h"
@@ -24,6 +25,7 @@ class CommandLine;
 class HttpUpdater;
 class ProblemsModel;
 class ProblemsWindow;
+class NagiosActions;
 class QSoundEffect;
 class QCloseEvent;
 
@@ -99,6 +101,11 @@ public:
     QString trayIconPath() const { return shownTrayIcon; }
     QString trayMessageLink() const { return lastTrayMessageLink; }
     QSoundEffect *alertSound(bool recovery);
+
+    // A command the user chose for an object of a profile, run with that
+    // profile's current settings; nothing when the profile is gone.
+    void requestCommand(const QString &profileName, const NagiosObjectInfo &info, CommandKind kind);
+    NagiosActions *nagiosActions() const { return actions; }
 
 signals:
     void closeAllInformWin();
@@ -180,6 +187,7 @@ private:
     int flashStepsLeft = 0;
     QString lastTrayMessageLink;
     HttpUpdater *updater = nullptr;
+    NagiosActions *actions = nullptr;
     QString currentProfileName;
     bool configModified = false;
     bool AvoidOverlappingMessages = true;

@@ -1,6 +1,7 @@
 #include "ServerSession.h"
 
 #include "HostFilter.h"
+#include "ServerRequest.h"
 #include "StatusJsonReader.h"
 #include "StatusPageCheck.h"
 #include "StatusPageScanner.h"
@@ -11,9 +12,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSslConfiguration>
-#include <QSslSocket>
-#include <QUrl>
 
 Q_LOGGING_CATEGORY(lcPolling, "vigitray.polling")
 
@@ -23,18 +21,7 @@ int ServerSession::failedSessionsCount = 0;
 namespace {
 
 const char requestIdProperty[] = "vigitrayRequestId";
-const char tooLargeProperty[] = "vigitrayTooLarge";
 const char jsonProperty[] = "vigitrayJson";
-
-// The request failed below HTTP: no answer, or a connection lost or a proxy
-// refusing after the answer began. Other errors of the manager stand for an
-// HTTP status code, which the session reads itself.
-bool isTransportError(QNetworkReply::NetworkError error, bool answered)
-{
-    if (error == QNetworkReply::NoError)
-        return false;
-    return !answered || error < QNetworkReply::ContentAccessDenied;
-}
 
 // The body as text, up to its first NUL byte.
 QString pageText(QByteArray body)
@@ -200,38 +187,7 @@ void ServerSession::sendNextRequest()
                                     : StatusPatterns::servicesRequestPath(m_config);
     }
 
-    QUrl url;
-    url.setScheme(QLatin1String(m_config.UseHTTPS ? "https" : "http"));
-    url.setHost(m_config.ServerAddress);
-    // Not a number, or out of range: the scheme's own port.
-    const quint16 port = m_config.ServerPort.toUShort();
-    if (port != 0)
-        url.setPort(port);
-    const qsizetype query = path.indexOf(QLatin1Char('?'));
-    url.setPath(path.left(query), QUrl::TolerantMode);
-    if (query >= 0)
-        url.setQuery(path.mid(query + 1), QUrl::TolerantMode);
-
-    QNetworkRequest request(url);
-    // A redirect is an answer other than 200, as Nagios never sends one for
-    // its status pages; following it would read some other page.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    // HTTP/1.1 only. Qt's HTTP/2 gives up a request with "Server stopped
-    // accepting new streams" when the server has just ended the idle
-    // connection, and a status page gains nothing from it.
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    if (m_config.UseHTTPAuth) {
-        // Sent up front: one round trip, and the manager caches nothing.
-        const QByteArray credentials = (m_config.Login + QLatin1Char(':') + m_config.Password).toUtf8();
-        request.setRawHeader("Authorization", "Basic " + credentials.toBase64());
-    }
-    if (m_config.UseHTTPS) {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        if (!m_config.DenySSLCert)
-            ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
-        request.setSslConfiguration(ssl);
-    }
+    const QNetworkRequest request = ServerRequest::make(m_config, ServerRequest::url(m_config, path));
 
     if (++lastRequestId <= 0)
         lastRequestId = 1;
@@ -242,15 +198,7 @@ void ServerSession::sendNextRequest()
     currentReply = http->get(request);
     currentReply->setProperty(requestIdProperty, lastRequestId);
     currentReply->setProperty(jsonProperty, json);
-    // A page far beyond any real status page (or a body that never ends)
-    // would only eat memory: give it up as an error.
-    QNetworkReply *reply = currentReply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
-        if (received > maxPageBytes && !reply->property(tooLargeProperty).toBool()) {
-            reply->setProperty(tooLargeProperty, true);
-            reply->abort();
-        }
-    });
+    ServerRequest::capBody(currentReply, maxPageBytes);
 }
 
 void ServerSession::abortRequests()
@@ -279,7 +227,7 @@ void ServerSession::processHttpFinished(QNetworkReply *reply)
 void ServerSession::processReply(QNetworkReply *reply)
 {
     const int id = reply->property(requestIdProperty).toInt();
-    if ((id == hostsRequestId || id == srvcsRequestId) && reply->property(tooLargeProperty).toBool()) {
+    if ((id == hostsRequestId || id == srvcsRequestId) && ServerRequest::tooLarge(reply)) {
         queuedRequests.clear();
         processError(tr("HTTP error ocurred: the server's page is larger than 256 MiB.\n"
                         "Monitoring for this profile is impossible."),
@@ -304,7 +252,7 @@ void ServerSession::processReply(QNetworkReply *reply)
     const QByteArray body = reply->readAll();
 
     const QNetworkReply::NetworkError error = reply->error();
-    if (isTransportError(error, statusAttribute.isValid())) {
+    if (ServerRequest::isTransportError(reply)) {
         // A connection that failed takes the rest of its poll with it.
         queuedRequests.clear();
         handleTransportError(reply);
@@ -426,9 +374,7 @@ void ServerSession::handleTransportError(QNetworkReply *reply)
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::ProtocolFailure: // a malformed header or length
     case QNetworkReply::ProxyAuthenticationRequiredError:
-        processError(tr("During the execution of the query\nan error occurred:\n")
-                         + QLatin1Char('\'') + reply->errorString() + QLatin1Char('\''),
-                     false);
+        processError(ServerRequest::queryErrorText(reply->errorString()), false);
         break;
     default:
         processError(tr("HTTP error ocurred: unidentified error.\nMonitoring for this profile is impossible."),
@@ -459,15 +405,7 @@ void ServerSession::processSslErrors(QNetworkReply *reply, const QList<QSslError
         return;
     abortRequests();
 
-    QString list;
-    for (int i = 0; i < sslErrorsList.size(); ++i) {
-        list += QString::number(i + 1) + QLatin1String(") ") + sslErrorsList.at(i).errorString()
-              + QLatin1Char('\n');
-    }
-    processError(tr("Server certificate ") + m_config.ServerAddress + QLatin1Char(':')
-                     + m_config.ServerPort + tr(" contains the following errors:\n") + list
-                     + tr("On the tab \"Misc\" in configuration window, you can allow SSL certificates which contain errors.\n"),
-                 true);
+    processError(ServerRequest::certificateErrorsText(m_config, sslErrorsList), true);
 }
 
 QString ServerSession::messagePrefix() const

@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QMap>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -100,6 +101,39 @@ void NagiosSandbox::setCredentials(const QString &user, const QString &password)
     m_password = password;
 }
 
+void NagiosSandbox::setExtraUser(const QString &user, const QString &password)
+{
+    m_extraUser = user;
+    m_extraPassword = password;
+}
+
+QString NagiosSandbox::statusField(const QString &host, const QString &service, const QString &field) const
+{
+    QFile file(dir() + QStringLiteral("/var/status.dat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QString block = service.isEmpty() ? QStringLiteral("hoststatus {") : QStringLiteral("servicestatus {");
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    bool inside = false;
+    QMap<QString, QString> fields;
+    for (const QString &line : lines) {
+        if (line == block) {
+            inside = true;
+            fields.clear();
+        } else if (inside && line == QLatin1String("\t}")) {
+            inside = false;
+            if (fields.value(QStringLiteral("host_name")) == host
+                && (service.isEmpty() || fields.value(QStringLiteral("service_description")) == service))
+                return fields.value(field);
+        } else if (inside) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq > 0)
+                fields.insert(line.mid(1, eq - 1), line.mid(eq + 1));
+        }
+    }
+    return QString();
+}
+
 void NagiosSandbox::setObjectDefinitions(const QString &definitions)
 {
     m_objects = definitions;
@@ -176,6 +210,9 @@ bool NagiosSandbox::startOnce(QString *error)
         arguments << QStringLiteral("--https-port") << QString::number(m_httpsPort);
     if (!m_user.isEmpty())
         arguments << QStringLiteral("--user") << m_user << QStringLiteral("--password") << m_password;
+    if (!m_user.isEmpty() && !m_extraUser.isEmpty())
+        arguments << QStringLiteral("--extra-user") << m_extraUser << QStringLiteral("--extra-password")
+                  << m_extraPassword;
     // The script copies the objects into the sandbox, whose directory must be empty.
     QTemporaryFile objectsFile(QDir::tempPath() + QStringLiteral("/vigitray-nagios-objects-XXXXXX.cfg"));
     if (!m_objects.isEmpty()) {

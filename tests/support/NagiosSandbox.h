@@ -58,6 +58,9 @@ public:
     void setHttpsEnabled(bool enabled);
     // A non-empty user makes every page need basic authentication.
     void setCredentials(const QString &user, const QString &password);
+    // With credentials set: a second login that the CGIs authorize for
+    // nothing (no object shown, no command allowed).
+    void setExtraUser(const QString &user, const QString &password);
     // Plain Nagios object definitions using the templates sandbox-host and
     // sandbox-service (see the head of nagios-sandbox.sh); empty for the
     // default objects.
@@ -98,6 +101,10 @@ public:
     // GET with the sandbox's credentials; the event loop runs meanwhile.
     // Empty with status 0 when nothing answered within 30 s.
     QByteArray fetch(const QString &url, int *status = nullptr) const;
+    // A field of an object's block in status.dat ("last_check",
+    // "problem_has_been_acknowledged", "scheduled_downtime_depth", ...); an
+    // empty service for the host's block. Empty when not there.
+    QString statusField(const QString &host, const QString &service, const QString &field) const;
 
     static QString address() { return QStringLiteral("127.0.0.1"); }
     // "http://127.0.0.1:PORT/nagios/cgi-bin/" (the CGI directory, ending in "/").
@@ -118,6 +125,8 @@ private:
     bool m_https = false;
     QString m_user;
     QString m_password;
+    QString m_extraUser;
+    QString m_extraPassword;
     QString m_objects;
     quint16 m_httpPort = 0;
     quint16 m_httpsPort = 0;

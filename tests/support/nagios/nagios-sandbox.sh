@@ -6,6 +6,7 @@
 #
 # Usage:
 #   nagios-sandbox.sh start DIR --port P [--https-port Q] [--user U --password W]
+#                           [--extra-user V --extra-password X]
 #                           [--objects FILE] [--owner-pid PID] [--timeout S]
 #   nagios-sandbox.sh stop DIR
 #   nagios-sandbox.sh set-host DIR HOST UP|DOWN
@@ -23,7 +24,11 @@
 #          with a self-signed certificate for 127.0.0.1/localhost), the Nagios
 #          web files under /nagios/. With --user every URL needs basic
 #          authentication and that user may see and command everything; without
-#          it the CGIs show everything to anybody. --owner-pid starts a watchdog
+#          it the CGIs show everything to anybody. --extra-user (with --user)
+#          adds a second login that the CGIs know but authorize for nothing: it
+#          sees no object and may send no command. cmd.cgi may write the command
+#          pipe, so commands sent through the web interface reach Nagios.
+#          --owner-pid starts a watchdog
 #          that stops the sandbox and removes DIR once that process has gone (a
 #          test that crashes leaves no daemon behind). Run as root, Nagios drops
 #          to the user nagios and lighttpd to www-data; run as another user,
@@ -582,14 +587,21 @@ make_certificate() {
     rm -f "$dir/etc/server.key"
 }
 
+# A fourth argument "append" adds the user to the file instead of starting it.
 make_htpasswd() {
-    local dir=$1 user=$2 password=$3 hash
+    local dir=$1 user=$2 password=$3 append=${4:-} hash
+    local create=(-c)
+    [[ $append == append ]] && create=()
     if command -v htpasswd >/dev/null; then
-        printf '%s\n' "$password" | htpasswd -i -c -m "$dir/etc/htpasswd" "$user" 2>/dev/null ||
+        printf '%s\n' "$password" | htpasswd -i "${create[@]}" -m "$dir/etc/htpasswd" "$user" 2>/dev/null ||
             die "htpasswd could not write $dir/etc/htpasswd"
     else
         hash=$(printf '%s\n' "$password" | openssl passwd -apr1 -stdin) || die "openssl passwd failed"
-        printf '%s:%s\n' "$user" "$hash" >"$dir/etc/htpasswd"
+        if [[ $append == append ]]; then
+            printf '%s:%s\n' "$user" "$hash" >>"$dir/etc/htpasswd"
+        else
+            printf '%s:%s\n' "$user" "$hash" >"$dir/etc/htpasswd"
+        fi
     fi
 }
 
@@ -600,13 +612,15 @@ cmd_start() {
     local dir=$1
     shift
     local port="" https_port="" user="" password="" objects="" owner_pid="" timeout=60
-    local have_password=0
+    local have_password=0 extra_user="" extra_password="" have_extra_password=0
     while [[ $# -gt 0 ]]; do
         case $1 in
         --port) port=${2:?--port needs a value}; shift 2 ;;
         --https-port) https_port=${2:?--https-port needs a value}; shift 2 ;;
         --user) user=${2:?--user needs a value}; shift 2 ;;
         --password) password=${2-}; have_password=1; shift 2 ;;
+        --extra-user) extra_user=${2:?--extra-user needs a value}; shift 2 ;;
+        --extra-password) extra_password=${2-}; have_extra_password=1; shift 2 ;;
         --objects) objects=${2:?--objects needs a value}; shift 2 ;;
         --owner-pid) owner_pid=${2:?--owner-pid needs a value}; shift 2 ;;
         --timeout) timeout=${2:?--timeout needs a value}; shift 2 ;;
@@ -618,6 +632,10 @@ cmd_start() {
     [[ -z $https_port || $https_port != "$port" ]] || die "--port and --https-port must differ"
     [[ -z $user || $have_password -eq 1 ]] || die "--user needs --password"
     [[ -z $user || $user =~ ^[A-Za-z0-9._@-]+$ ]] || die "user name may hold only letters, digits and . _ @ -"
+    [[ -z $extra_user || -n $user ]] || die "--extra-user needs --user"
+    [[ -z $extra_user || $have_extra_password -eq 1 ]] || die "--extra-user needs --extra-password"
+    [[ -z $extra_user || $extra_user =~ ^[A-Za-z0-9._@-]+$ ]] || die "user name may hold only letters, digits and . _ @ -"
+    [[ -z $extra_user || $extra_user != "$user" ]] || die "--extra-user must differ from --user"
     [[ -z $owner_pid || $owner_pid =~ ^[0-9]+$ ]] || die "--owner-pid needs a number"
     [[ $timeout =~ ^[0-9]+$ ]] || die "--timeout needs a number of seconds"
     [[ -z $objects || -r $objects ]] || die "objects file $objects is not readable"
@@ -668,6 +686,7 @@ cmd_start() {
         default_objects >"$dir/etc/objects.cfg"
     fi
     [[ -n $user ]] && make_htpasswd "$dir" "$user" "$password"
+    [[ -n $extra_user ]] && make_htpasswd "$dir" "$extra_user" "$extra_password" append
     [[ -n $https_port ]] && make_certificate "$dir"
 
     # Nagios runs as $nagios_user and must reach its files; the CGIs run as
@@ -679,6 +698,11 @@ cmd_start() {
     if [[ $EUID -eq 0 ]]; then
         chown -R "$nagios_user:$nagios_group" "$dir/var"
         chmod 0755 "$dir/var"
+        # cmd.cgi runs as $web_user and writes the command pipe, which Nagios
+        # creates readable and writable by its group: the group of rw/ passes
+        # on to the pipe.
+        chgrp "$web_group" "$dir/var/rw"
+        chmod 2770 "$dir/var/rw"
         # lighttpd opens its error log after dropping to $web_user.
         chown "$web_user:$web_group" "$dir/log/lighttpd-error.log"
         for f in htpasswd server.pem; do

@@ -1,0 +1,60 @@
+// One command for one object of one profile, sent through the profile's
+// cmd.cgi: a GET of the command's form for the CSRF pair, then the POST. It
+// runs once; nothing is retried. Reports through finished().
+#pragma once
+
+#include "CommandForm.h"
+#include "CommandKind.h"
+#include "ServerConfig.h"
+
+#include <QList>
+#include <QObject>
+#include <QSslError>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class NagiosCommand : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Outcome { Running, Submitted, Refused, Failed };
+    Q_ENUM(Outcome)
+
+    // cmd.cgi's pages are a few kilobytes.
+    static constexpr qint64 maxAnswerBytes = qint64(4) * 1024 * 1024;
+    static constexpr int transferTimeoutMs = 30000;
+
+    NagiosCommand(const ServerConfig &config, const CommandForm::Target &target, CommandKind kind,
+                  const CommandOptions &options, const QString &author, QObject *parent = nullptr);
+
+    void start();
+
+    Outcome outcome() const { return m_outcome; }
+    // Refused: Nagios's own error line; Failed: what went wrong on the way.
+    QString errorText() const { return m_errorText; }
+
+signals:
+    void finished();
+
+private:
+    void processFinished(QNetworkReply *reply);
+    void processSslErrors(QNetworkReply *reply, const QList<QSslError> &errors);
+    // The page of a reply that arrived whole with 200; otherwise finishes
+    // as Failed and returns false.
+    bool readPage(QNetworkReply *reply, QString *page);
+    void formReceived(QNetworkReply *reply, const QString &page);
+    void finish(Outcome outcome, const QString &text);
+
+    ServerConfig m_config;
+    CommandForm::Target m_target;
+    CommandKind m_kind;
+    CommandOptions m_options;
+    QString m_author;
+    QNetworkAccessManager *http = nullptr;
+    QNetworkReply *formReply = nullptr;
+    QNetworkReply *postReply = nullptr;
+    Outcome m_outcome = Running;
+    QString m_errorText;
+};
