@@ -18,6 +18,7 @@
 #include "NagiosActions.h"
 #include "NagiosCommand.h"
 #include "NagiosSandbox.h"
+#include "ProblemsWindow.h"
 #include "ObjectsMenu.h"
 #include "ServerSession.h"
 #include "TestMain.h"
@@ -175,6 +176,7 @@ private slots:
     void acknowledgeFromTheObjectMenu();
     void hostDowntimeFromTheObjectMenu();
     void recheckFromThePopup();
+    void recheckFromTheProblemsWindow();
     void userWithoutRightsIsTold_data();
     void userWithoutRightsIsTold();
     void certificateSetting_data();
@@ -523,6 +525,26 @@ void tst_NagiosCommands::recheckFromThePopup()
     QTRY_VERIFY_WITH_TIMEOUT(nagios.statusField(web01, http, QStringLiteral("last_check")).toLongLong() > before,
                              waitMs);
     QCOMPARE(listed(agent, name).objectStatus, QStringLiteral("CRITICAL"));
+}
+
+// The problems window hands its commands to the same place as the menus.
+void tst_NagiosCommands::recheckFromTheProblemsWindow()
+{
+    writeSettings();
+    Vigitray agent;
+    const QString name = http + QLatin1Char(':') + web01;
+    waitUntilListed(agent, name);
+    const qint64 before = nagios.statusField(web01, http, QStringLiteral("last_check")).toLongLong();
+    QTest::qWait(1100);
+
+    agent.showProblemsWindow();
+    QVERIFY(agent.problemsWindow());
+    emit agent.problemsWindow()->commandRequested(QStringLiteral("Sandbox"), listed(agent, name),
+                                                  ProblemsWindow::Recheck);
+    QTRY_COMPARE_WITH_TIMEOUT(agent.lastTrayMessageText(), QStringLiteral("A check of HTTP on web01 was asked of Nagios."),
+                              waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(nagios.statusField(web01, http, QStringLiteral("last_check")).toLongLong() > before,
+                             waitMs);
 }
 
 void tst_NagiosCommands::runAndWait(NagiosActions &actions, const ServerConfig &config, const NagiosObjectInfo &info,

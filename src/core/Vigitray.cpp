@@ -1569,8 +1569,16 @@ void Vigitray::trayMessageClicked()
 void Vigitray::showProblemsWindow()
 {
     ProblemsFeed::update(*problemsModel, sessions);
-    if (!problemsWin)
+    if (!problemsWin) {
         problemsWin = std::make_unique<ProblemsWindow>(problemsModel);
+        connect(problemsWin.get(), &ProblemsWindow::commandRequested, this,
+                [this](const QString &profileName, const NagiosObjectInfo &record, int command) {
+                    static const CommandKind kinds[] = {CommandKind::Acknowledge, CommandKind::ScheduleDowntime,
+                                                        CommandKind::RecheckNow};
+                    if (command >= ProblemsWindow::Acknowledge && command <= ProblemsWindow::Recheck)
+                        requestCommand(profileName, record, kinds[command]);
+                });
+    }
     problemsWin->bringUp();
 }
 
