@@ -28,7 +28,8 @@ const QStringList knownContexts{
     QStringLiteral("HttpUpdater"),       QStringLiteral("InformationWindow"),
     QStringLiteral("RenameProfile"),     QStringLiteral("VigitrayClass"),
     QStringLiteral("InformationWindowClass"), QStringLiteral("AboutClass"),
-    QStringLiteral("RenameProfileClass"),
+    QStringLiteral("RenameProfileClass"), QStringLiteral("AnnouncementBurst"),
+    QStringLiteral("SummaryWindow"),
 };
 
 struct Message

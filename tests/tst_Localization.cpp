@@ -326,8 +326,14 @@ void tst_Localization::ownSoundIsKeptAndMissingOneRestored()
     QVERIFY(agent.loadConfiguration(profiles));
     QCOMPARE(contentsOf(downPath), builtInDown);
     QCOMPARE(contentsOf(upPath), ownSound);
-    QCOMPARE(agent.alertSound(false)->source(), QUrl::fromLocalFile(downPath));
-    QCOMPARE(agent.alertSound(true)->source(), QUrl::fromLocalFile(upPath));
+    PlaybackLog problemSound(agent.trayAlerts(), false);
+    PlaybackLog recoverySound(agent.trayAlerts(), true);
+    agent.trayAlerts().announceStatusChange(agent.serverSessions().first()->config(), hostDown(QStringLiteral("web01")));
+    NagiosObjectInfo up = hostDown(QStringLiteral("web01"));
+    up.objectState = 1;
+    agent.trayAlerts().announceStatusChange(agent.serverSessions().first()->config(), up);
+    QCOMPARE(problemSound.sources, QList<QUrl>{QUrl::fromLocalFile(downPath)});
+    QCOMPARE(recoverySound.sources, QList<QUrl>{QUrl::fromLocalFile(upPath)});
 }
 
 // The home has no room for ~/.Morrowick: as root, for whom permission bits
@@ -357,12 +363,10 @@ void tst_Localization::homeRefusingTheDirectoryUsesTemp()
 
     // A host goes down: the problem sound is the copy in the temporary directory.
     QCOMPARE(agent.serverSessions().size(), 1);
-    QSoundEffect *sound = agent.alertSound(false);
-    QCOMPARE(sound->source(), QUrl::fromLocalFile(downPath));
-    PlaybackLog playback(sound);
+    PlaybackLog playback(agent.trayAlerts(), false);
     emit agent.serverSessions().first()->newDataAvailable({hostDown(QStringLiteral("web01"))});
+    QCOMPARE(playback.sources, QList<QUrl>{QUrl::fromLocalFile(downPath)});
     QTRY_VERIFY_WITH_TIMEOUT(playback.playedThrough(), 15000);
-    QCOMPARE(sound->status(), QSoundEffect::Ready);
 }
 
 VIGITRAY_TEST_MAIN(tst_Localization)

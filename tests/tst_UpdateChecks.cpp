@@ -261,7 +261,7 @@ void tst_UpdateChecks::outcome()
 
     ModalAnswerer answerer;
     Vigitray agent;
-    const QString trayBefore = agent.lastTrayMessageText();
+    const QString trayBefore = agent.trayAlerts().lastTrayMessageText();
     if (how == QLatin1String("menu")) {
         QVERIFY(agent.form().actionCheckUpdates->isEnabled());
         agent.form().actionCheckUpdates->trigger();
@@ -287,12 +287,12 @@ void tst_UpdateChecks::outcome()
     }
     if (tray.isEmpty()) {
         // The sessions may have said their own word meanwhile; the checker said nothing.
-        QVERIFY2(agent.lastTrayMessageText() == trayBefore
-                     || agent.lastTrayMessageTitle() != QStringLiteral("Vigitray"),
-                 qPrintable(agent.lastTrayMessageText()));
+        QVERIFY2(agent.trayAlerts().lastTrayMessageText() == trayBefore
+                     || agent.trayAlerts().lastTrayMessageTitle() != QStringLiteral("Vigitray"),
+                 qPrintable(agent.trayAlerts().lastTrayMessageText()));
     } else {
-        QCOMPARE(agent.lastTrayMessageTitle(), QStringLiteral("Vigitray"));
-        QCOMPARE(agent.lastTrayMessageText(), tray);
+        QCOMPARE(agent.trayAlerts().lastTrayMessageTitle(), QStringLiteral("Vigitray"));
+        QCOMPARE(agent.trayAlerts().lastTrayMessageText(), tray);
     }
 
     // Every check, of any kind and outcome, restarts the daily countdown.

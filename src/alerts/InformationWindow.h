@@ -26,6 +26,9 @@ public:
 
     // Length of the auto-close time's unit, a minute unless a test shortens it.
     static void setMinuteForTests(int milliseconds);
+    static int minuteForPopups();
+    // Frame and stacking of every alert popup.
+    static Qt::WindowFlags popupFlags(bool stayOnTop);
 
 public slots:
     void processCbAutoClose(bool checked);

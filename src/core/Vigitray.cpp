@@ -1,13 +1,11 @@
 #include "Vigitray.h"
 
 #include "AlertTexts.h"
+#include "TrayAlerts.h"
+
 #include "About.h"
 #include "HttpUpdater.h"
-#include "InformationWindow.h"
-#include "ObjectsMenu.h"
-#include "ObjectsMenuModel.h"
 #include "PasswordStore.h"
-#include "PopupPlacement.h"
 #include "ProfileChecks.h"
 #include "RenameProfile.h"
 #include "SettingsStore.h"
@@ -15,9 +13,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -26,7 +22,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
-#include <QSoundEffect>
 #include <QStyle>
 #include <QUrl>
 
@@ -41,8 +36,6 @@ const char *const updateFileName = "latest-version-fbsd.txt";
 const char *const programmCatalogPrefix = "VigitrayLang_";
 const char *const commonCatalogPrefix = "qt_";
 const char *const resourceCatalogDir = ":/translators/";
-const char *const hostDownSound = "HostDown.wav";
-const char *const hostUpSound = "HostUp.wav";
 
 
 QRect screenGeometryOf(const QWidget *widget)
@@ -63,6 +56,7 @@ Vigitray::Vigitray(QWidget *parent)
     : QWidget(parent, Qt::WindowFlags(0xf000))
 {
     ui.setupUi(this);
+    alerts = new TrayAlerts(this, sessions);
     placeCentred();
     setUpProfilesMenu();
 
@@ -89,8 +83,6 @@ Vigitray::Vigitray(QWidget *parent)
         }
     }
 
-    popupPosition = QPoint(100, 100);
-
     updater = new HttpUpdater(QStringLiteral(VIGITRAY_UPDATE_HOST), 80, QString::fromLatin1(updatePath),
                               QString::fromLatin1(updateFileName), false, false, true);
 
@@ -115,8 +107,8 @@ Vigitray::Vigitray(QWidget *parent)
         }
     } else {
         qCDebug(lcCore) << "Can't launch any server profile.";
-        updateTrayToolTip();
-        showTrayMessage(tr("Vigitray: error"), tr("Can't launch any server profile."),
+        alerts->updateTrayToolTip();
+        alerts->showTrayMessage(tr("Vigitray: error"), tr("Can't launch any server profile."),
                              QSystemTrayIcon::Critical, 10000);
     }
 }
@@ -158,11 +150,8 @@ void Vigitray::setUpTrayIcon()
     trayMenu.addSeparator();
     trayMenu.addAction(ui.actionQuit);
 
-    setTrayIcon(shownTrayIcon);
-    trayIcon.setToolTip(QStringLiteral("Vigitray"));
-    trayIcon.setVisible(true);
-    trayIcon.setContextMenu(&trayMenu);
-    connect(&trayIcon, &QSystemTrayIcon::activated, this, &Vigitray::trayIconActivated);
+    alerts->systemTrayIcon().setContextMenu(&trayMenu);
+    alerts->systemTrayIcon().setVisible(true);
 }
 
 void Vigitray::connectSignals()
@@ -174,10 +163,9 @@ void Vigitray::connectSignals()
     connect(ui.btnOk, &QPushButton::clicked, this, &Vigitray::configSaveAndClose);
     connect(ui.actionQuit, &QAction::triggered, qApp, &QCoreApplication::quit);
     connect(ui.actionConfig, &QAction::triggered, this, qOverload<>(&Vigitray::showAndReadConfig));
-    connect(ui.actionCloseAll, &QAction::triggered, this, &Vigitray::closeAllPopups);
+    connect(ui.actionCloseAll, &QAction::triggered, alerts, &TrayAlerts::closeAllPopups);
+    connect(alerts, &TrayAlerts::configurationRequested, this, qOverload<>(&Vigitray::showAndReadConfig));
     connect(ui.actionAbout, &QAction::triggered, this, &Vigitray::showAbout);
-    connect(&trayIcon, &QSystemTrayIcon::messageClicked, this, &Vigitray::trayMessageClicked);
-    connect(&flashTimer, &QTimer::timeout, this, &Vigitray::trayFlashed);
     connect(ui.cbUseTrayMessages, &QCheckBox::toggled, this, &Vigitray::useTrayMsgsClicked);
     connect(updater, &HttpUpdater::checkUpdateFinished, this, &Vigitray::checkUpdateFinished);
     connect(ui.actionCheckUpdates, &QAction::triggered, this, &Vigitray::checkUpdates);
@@ -233,6 +221,7 @@ bool Vigitray::loadConfiguration(QList<ServerConfig> &profiles)
     DisableLocalization = common.DisableLocalization;
     DisableAutoUpdate = common.DisableAutoUpdate;
     NumMenuOnLMK = common.NumMenuOnLMK;
+    GroupAnnouncementsAbove = common.GroupAnnouncementsAbove;
 
     applyLoadedCommonSettings();
 
@@ -250,6 +239,7 @@ void Vigitray::applyLoadedCommonSettings()
     prepareApplicationDirectory();
     ui.retranslateUi(this);
     showCommonSettings();
+    applyAlertSettings();
 }
 
 bool Vigitray::convertOldConfiguration(QSettings &settings, QList<ServerConfig> &profiles)
@@ -408,7 +398,10 @@ void Vigitray::saveCommonSettings()
 
     NumMenuOnLMK = ui.rbHostOnLMK->isChecked() ? 1 : ui.rbSrvcsOnLMK->isChecked() ? 2 : 0;
     settings->setValue(QStringLiteral("NumMenuOnLMK"), NumMenuOnLMK);
+    GroupAnnouncementsAbove = ui.spinBoxGroupAbove->value();
+    settings->setValue(QStringLiteral("GroupAnnouncementsAbove"), GroupAnnouncementsAbove);
     settings->endGroup();
+    applyAlertSettings();
 }
 
 void Vigitray::reportPasswordStoreProblem()
@@ -595,7 +588,7 @@ void Vigitray::prepareApplicationDirectory()
     installTranslators(!DisableLocalization);
 
     // A file already there is the user's choice and stays.
-    for (const char *sound : {hostDownSound, hostUpSound}) {
+    for (const char *sound : {AlertTexts::problemSoundFile, AlertTexts::recoverySoundFile}) {
         const QString target = appDir.filePath(QString::fromLatin1(sound));
         if (!QFileInfo::exists(target)
             && QFile::copy(QStringLiteral(":/sounds/") + QString::fromLatin1(sound), target)) {
@@ -926,6 +919,7 @@ void Vigitray::showCommonSettings()
     ui.cbAvoidOverlapMsgs->setChecked(AvoidOverlappingMessages);
     ui.cbDisableAutoUpdate->setChecked(DisableAutoUpdate);
     ui.cbDisableLocalization->setChecked(DisableLocalization);
+    ui.spinBoxGroupAbove->setValue(GroupAnnouncementsAbove);
     if (NumMenuOnLMK == 1)
         ui.rbHostOnLMK->setChecked(true);
     else if (NumMenuOnLMK == 2)
@@ -1033,12 +1027,12 @@ bool Vigitray::profileSave()
     configModified = false;
     if (ServerSession::activeSessionsCount < 1) {
         qCDebug(lcCore) << "No active profile configurations found.";
-        updateTrayToolTip();
-        showTrayMessage(tr("Vigitray: error"), tr("No active profile configurations found."),
+        alerts->updateTrayToolTip();
+        alerts->showTrayMessage(tr("Vigitray: error"), tr("No active profile configurations found."),
                         QSystemTrayIcon::Critical, 10000);
     }
-    updateTrayIcon();
-    updateTrayToolTip();
+    alerts->updateTrayIcon();
+    alerts->updateTrayToolTip();
     return true;
 }
 
@@ -1047,7 +1041,7 @@ void Vigitray::configSaveAndClose()
     saveCommonSettings();
     if (profileSave()) {
         hide();
-        updateTrayToolTip();
+        alerts->updateTrayToolTip();
     }
 }
 
@@ -1085,8 +1079,8 @@ void Vigitray::profileNew()
     if (!askToSaveChanges())
         return;
     openNameDialog(tr("Enter new profile name"), &Vigitray::newProfileName);
-    updateTrayToolTip();
-    updateTrayIcon();
+    alerts->updateTrayToolTip();
+    alerts->updateTrayIcon();
 }
 
 void Vigitray::newProfileName(QString newName)
@@ -1128,8 +1122,8 @@ void Vigitray::newProfileName(QString newName)
         setProfileControlsLocked(false);
     connectSession(session);
     ui.edServerAddress->setFocus();
-    updateTrayToolTip();
-    updateTrayIcon();
+    alerts->updateTrayToolTip();
+    alerts->updateTrayIcon();
 }
 
 void Vigitray::profileSetDefault()
@@ -1144,8 +1138,8 @@ void Vigitray::profileSetDefault()
         return;
     showDefaultsInForm(false);
     configModified = true;
-    updateTrayToolTip();
-    updateTrayIcon();
+    alerts->updateTrayToolTip();
+    alerts->updateTrayIcon();
 }
 
 void Vigitray::profileRename()
@@ -1246,8 +1240,8 @@ void Vigitray::profileDelete()
     } else {
         showConfigInForm(QString());
     }
-    updateTrayToolTip();
-    updateTrayIcon();
+    alerts->updateTrayToolTip();
+    alerts->updateTrayIcon();
 }
 
 void Vigitray::serverProfileChanged(QString profileName)
@@ -1271,150 +1265,20 @@ void Vigitray::showAbout()
 }
 
 // ---------------------------------------------------------------------------
-// Alerts and tray
+// Alerts and tray: the work is TrayAlerts'; these pass the sessions' news on
 // ---------------------------------------------------------------------------
 
-void Vigitray::showTrayMessage(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
-                               int milliseconds)
+QSystemTrayIcon &Vigitray::systemTrayIcon()
 {
-    shownTrayTitle = title;
-    shownTrayText = text;
-    trayIcon.showMessage(title, text, icon, milliseconds);
+    return alerts->systemTrayIcon();
 }
 
-void Vigitray::setTrayIcon(const QString &path)
+void Vigitray::applyAlertSettings()
 {
-    shownTrayIcon = path;
-    auto icon = trayIcons.constFind(path);
-    if (icon == trayIcons.constEnd())
-        icon = trayIcons.insert(path, QIcon(path));
-    trayIcon.setIcon(*icon);
-}
-
-void Vigitray::updateTrayIcon()
-{
-    setTrayIcon(AlertTexts::trayIconFor(ServerSession::activeSessionsCount, ServerSession::failedSessionsCount));
-}
-
-void Vigitray::updateTrayToolTip()
-{
-    int hosts = 0;
-    int services = 0;
-    for (const ServerSession *session : std::as_const(sessions)) {
-        hosts += session->problemHostsCount();
-        services += session->problemServicesCount();
-    }
-    trayIcon.setToolTip(
-        AlertTexts::toolTip(ServerSession::activeSessionsCount, hosts, services, QDateTime::currentDateTime()));
-}
-
-QString Vigitray::statusPageUrl(const ServerConfig &config, int kind) const
-{
-    return AlertTexts::statusPageUrl(config, kind);
-}
-
-void Vigitray::showObjectsMenu(int kind)
-{
-    QList<ObjectsMenuModel::ProfileProblems> profiles;
-    for (const ServerSession *session : std::as_const(sessions))
-        profiles.append({session->config(), session->isFailed(), session->problemHosts(), session->problemServices()});
-
-    ObjectsMenu menu;
-    for (const ObjectsMenuModel::Entry &entry : ObjectsMenuModel::build(profiles, kind)) {
-        if (entry.separator)
-            menu.addSeparator();
-        else
-            menu.addEntry(entry.text, entry.datum, !entry.enabled);
-    }
-
-    const QPoint position = PopupPlacement::menuPosition(QCursor::pos(), menu.sizeHint(),
-                                                         screenGeometryOf(this).size());
-    activateWindow();
-    connect(&menu, &QMenu::triggered, this, &Vigitray::hostsSrvcsMenuHandler);
-    menu.exec(position);
-}
-
-void Vigitray::nextPopupPosition()
-{
-    PopupPlacement::Cascade cascade{popupPosition, popupFlagX, popupFlagY};
-    PopupPlacement::step(cascade, screenGeometryOf(this).size(), AvoidOverlappingMessages,
-                         frameGeometry().size() - size());
-    popupPosition = cascade.position;
-    popupFlagX = cascade.flagX;
-    popupFlagY = cascade.flagY;
-}
-
-void Vigitray::announceStatusChange(const ServerConfig &config, const NagiosObjectInfo &info)
-{
-    if (config.UseTrayMessages) {
-        lastTrayMessageLink = config.OpenUrlFromTray ? info.objectLink : QString();
-        showTrayMessage(AlertTexts::trayMessageTitle(info),
-                        AlertTexts::trayMessageText(info, config.ProfileName, ServerSession::activeSessionsCount),
-                        info.objectState == 0 ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information, 10000);
-    } else {
-        nextPopupPosition();
-        auto *window = new InformationWindow(nullptr, info, config, popupPosition);
-        connect(this, &Vigitray::closeAllInformWin, window, &QWidget::close);
-    }
-
-    if (config.FlashesInTray)
-        startTrayFlashing(info.objectState == 1);
-
-    if (!config.DisableSounds)
-        alertSound(info.objectState == 1)->play();
-}
-
-QSoundEffect *Vigitray::alertSound(bool recovery)
-{
-    QSoundEffect *&effect = recovery ? recoverySound : problemSound;
-    if (!effect)
-        effect = new QSoundEffect(this);
-    const QUrl source = QUrl::fromLocalFile(appDir.path() + QLatin1Char('/')
-                                            + QLatin1String(recovery ? hostUpSound : hostDownSound));
-    if (effect->source() != source)
-        effect->setSource(source);
-    return effect;
-}
-
-void Vigitray::startTrayFlashing(bool recovery)
-{
-    flashStepsLeft = 12;
-    if (flashTimer.isActive())
-        flashTimer.stop();
-    flashRecovery = recovery;
-    flashIcon = AlertTexts::firstFlashIcon(recovery);
-    setTrayIcon(flashIcon);
-    flashTimer.start(400);
-}
-
-void Vigitray::trayFlashed()
-{
-    if (--flashStepsLeft <= 0) {
-        flashTimer.stop();
-        updateTrayIcon();
-        return;
-    }
-    if (!flashIcon.isEmpty()) {
-        flashIcon = AlertTexts::nextFlashIcon(flashIcon, flashRecovery);
-        setTrayIcon(flashIcon);
-    }
-}
-
-void Vigitray::trayIconActivated(QSystemTrayIcon::ActivationReason reason)
-{
-    if (reason == QSystemTrayIcon::Trigger) {
-        showObjectsMenu(NumMenuOnLMK == 0 ? 0 : NumMenuOnLMK == 1 ? 1 : 2);
-    } else if (reason == QSystemTrayIcon::MiddleClick) {
-        if (NumMenuOnLMK == 1)
-            showObjectsMenu(2);
-        else if (NumMenuOnLMK == 2)
-            showObjectsMenu(1);
-    }
-}
-
-void Vigitray::closeAllPopups()
-{
-    emit closeAllInformWin();
+    alerts->setAvoidOverlappingMessages(AvoidOverlappingMessages);
+    alerts->setLeftClickMenu(NumMenuOnLMK);
+    alerts->setGroupAnnouncementsAbove(GroupAnnouncementsAbove);
+    alerts->setSoundDirectory(appDir.path());
 }
 
 void Vigitray::newStatusData(QList<NagiosObjectInfo> infoList)
@@ -1424,67 +1288,35 @@ void Vigitray::newStatusData(QList<NagiosObjectInfo> infoList)
         qCDebug(lcCore) << "Unknown sender! Exit from function.";
         return;
     }
-    const ServerConfig config = session->config();
-    for (const NagiosObjectInfo &info : std::as_const(infoList))
-        announceStatusChange(config, info);
-    updateTrayToolTip();
+    alerts->announce(session->config(), infoList);
 }
 
 void Vigitray::reciveInfoMessage(QString errorDescr, ServerSession::InfoMessageType msgType)
 {
-    lastTrayMessageLink.clear();
-    updateTrayIcon();
+    alerts->showSessionMessage(errorDescr, msgType);
+    if (msgType != ServerSession::FatalErrorMessage)
+        return;
 
-    switch (msgType) {
-    case ServerSession::InfoMessage:
-        showTrayMessage(tr("Vigitray: information"), errorDescr, QSystemTrayIcon::Information, 10000);
-        break;
-    case ServerSession::ErrorMessage:
-        updateTrayToolTip();
-        showTrayMessage(tr("Vigitray: error"), errorDescr, QSystemTrayIcon::Critical, 10000);
-        break;
-    case ServerSession::FatalErrorMessage: {
-        updateTrayToolTip();
-        // The box runs a nested event loop in which the profile may be deleted.
-        const QPointer<ServerSession> session = qobject_cast<ServerSession *>(sender());
-        const QString profileName = session ? session->config().ProfileName : QString();
-        QMessageBox box(QMessageBox::Critical, tr("Vigitray: error"),
-                        errorDescr
-                            + tr("\n\"Yes\" - terminate programm's execution.\n\"No\" - continue programm's "
-                                 "execution without changing configuration.\n\"Cancel\" - open settings."),
-                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
-        box.setDefaultButton(QMessageBox::Cancel);
-        // The description may carry the server's words; never markup.
-        box.setTextFormat(Qt::PlainText);
-        const int answer = box.exec();
-        if (answer == QMessageBox::Yes) {
-            QCoreApplication::quit();
-        } else if (answer == QMessageBox::No) {
-            if (session)
-                session->start();
-        } else {
-            showAndReadConfig(profileName);
-        }
-        break;
+    // The box runs a nested event loop in which the profile may be deleted.
+    const QPointer<ServerSession> session = qobject_cast<ServerSession *>(sender());
+    const QString profileName = session ? session->config().ProfileName : QString();
+    QMessageBox box(QMessageBox::Critical, tr("Vigitray: error"),
+                    errorDescr
+                        + tr("\n\"Yes\" - terminate programm's execution.\n\"No\" - continue programm's "
+                             "execution without changing configuration.\n\"Cancel\" - open settings."),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Cancel);
+    // The description may carry the server's words; never markup.
+    box.setTextFormat(Qt::PlainText);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Yes) {
+        QCoreApplication::quit();
+    } else if (answer == QMessageBox::No) {
+        if (session)
+            session->start();
+    } else {
+        showAndReadConfig(profileName);
     }
-    default:
-        break;
-    }
-}
-
-void Vigitray::hostsSrvcsMenuHandler(QAction *action)
-{
-    const QString datum = action->data().toString();
-    if (datum.isEmpty())
-        showAndReadConfig(QString());
-    else if (AlertTexts::isWebLink(datum))
-        QDesktopServices::openUrl(QUrl(datum));
-}
-
-void Vigitray::trayMessageClicked()
-{
-    if (AlertTexts::isWebLink(lastTrayMessageLink))
-        QDesktopServices::openUrl(QUrl(lastTrayMessageLink));
 }
 
 // ---------------------------------------------------------------------------
@@ -1547,8 +1379,8 @@ void Vigitray::checkUpdateFinished()
                                      tr("You are using the latest stable version of the program."));
         }
     } else if (!quietUpdateCheck) {
-        lastTrayMessageLink.clear();
-        showTrayMessage(QStringLiteral("Vigitray"),
+        alerts->forgetTrayMessageTarget();
+        alerts->showTrayMessage(QStringLiteral("Vigitray"),
                         tr("Can't get information about latest version: '") + updater->errorString()
                             + QLatin1Char('\''),
                         QSystemTrayIcon::Warning, 10000);
