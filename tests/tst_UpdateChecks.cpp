@@ -172,6 +172,8 @@ void tst_UpdateChecks::startUpCheck()
     QCOMPARE(updates->requests().first().target, versionFilePath);
     QCOMPARE(updates->requests().first().headers.value("host"),
              QByteArray("127.0.0.1:") + QByteArray::number(updates->port()));
+    // The program names itself, with the version the build states.
+    QCOMPARE(updates->requests().first().headers.value("user-agent"), QByteArray("Vigitray/" VIGITRAY_VERSION));
     // Quiet: the same version is no news.
     QVERIFY2(answerer.boxes().isEmpty(), qPrintable(answerer.texts().join(QLatin1Char('|'))));
     QVERIFY(agent.updateCheckTimer().isActive());

@@ -1,6 +1,7 @@
 #include "ServerSession.h"
 
 #include "HostFilter.h"
+#include "ProgramVersion.h"
 #include "StatusPageScanner.h"
 #include "StatusPatterns.h"
 
@@ -200,6 +201,7 @@ void ServerSession::sendNextRequest()
     // accepting new streams" when the server has just ended the idle
     // connection, and a status page gains nothing from it.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    ProgramVersion::identify(request);
     if (m_config.UseHTTPAuth) {
         // Sent up front: one round trip, and the manager caches nothing.
         const QByteArray credentials = (m_config.Login + QLatin1Char(':') + m_config.Password).toUtf8();

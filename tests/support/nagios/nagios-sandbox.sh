@@ -67,7 +67,7 @@
 # lighttpd.conf, htpasswd, server.pem), var/ (owned by the Nagios user:
 # status.dat, objects.cache, nagios.log, rw/nagios.cmd, rw/nagios.qh,
 # spool/checkresults), state/ (the states set), bin/check-state, log/ (lighttpd
-# and daemon output), www/, nagios.pid, lighttpd.pid, watchdog.pid, ports.
+# and daemon output, access.log with each request's User-Agent), www/, nagios.pid, lighttpd.pid, watchdog.pid, ports.
 
 set -euo pipefail
 export PATH="/usr/sbin:/usr/bin:/sbin:/bin:${PATH:-}"
@@ -520,7 +520,7 @@ EOF
 
 write_lighttpd_config() {
     local dir=$1 port=$2 https_port=$3 user=$4 web_user=$5 web_group=$6
-    local modules='"mod_alias", "mod_setenv", "mod_auth", "mod_authn_file", "mod_cgi"'
+    local modules='"mod_alias", "mod_setenv", "mod_auth", "mod_authn_file", "mod_cgi", "mod_accesslog"'
     [[ -n $https_port ]] && modules+=', "mod_openssl"'
     {
         echo "# lighttpd of the sandbox: the Nagios CGIs under /nagios/cgi-bin/, web files under /nagios/."
@@ -531,6 +531,9 @@ write_lighttpd_config() {
         echo "server.pid-file = \"$dir/lighttpd.pid\""
         echo "server.errorlog = \"$dir/log/lighttpd-error.log\""
         echo "server.tag = \"lighttpd\""
+        # Every request with the client's User-Agent, as an administrator would read it.
+        echo "accesslog.filename = \"$dir/log/access.log\""
+        echo 'accesslog.format = "%h %t \"%r\" %>s %b \"%{User-Agent}i\""'
         if [[ -n $web_user ]]; then
             echo "server.username = \"$web_user\""
             echo "server.groupname = \"$web_group\""
