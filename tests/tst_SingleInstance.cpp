@@ -1,13 +1,13 @@
 // One running instance per user and settings file: the guard itself in this
 // process, then the real program started twice with the same HOME, and again
 // after the first was killed with SIGKILL.
+#include "ConfigTestHelpers.h"
 #include "SingleInstance.h"
 #include "TestMain.h"
 
 #include <QDir>
 #include <QHash>
 #include <QProcess>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -48,18 +48,7 @@ void tst_SingleInstance::initTestCase()
     QVERIFY(QFileInfo::exists(QStringLiteral(VIGITRAY_BINARY)));
 
     // One disabled profile: the program starts without a question and polls nothing.
-    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Morrowick"), QStringLiteral("Vigitray"));
-    s.clear();
-    s.beginGroup(QStringLiteral("CommonSettings"));
-    s.setValue(QStringLiteral("DisableLocalization"), true);
-    s.setValue(QStringLiteral("DisableAutoUpdate"), true);
-    s.endGroup();
-    s.beginWriteArray(QStringLiteral("NagiosServers"), 1);
-    s.setArrayIndex(0);
-    s.setValue(QStringLiteral("ProfileName"), QStringLiteral("Off"));
-    s.setValue(QStringLiteral("ProfileEnabled"), false);
-    s.setValue(QStringLiteral("ServerAddress"), QStringLiteral("127.0.0.1"));
-    s.endArray();
+    ConfigTest::writeStore(QList<ServerConfig>{ConfigTest::loopbackProfile(QStringLiteral("Off"), false)});
 }
 
 void tst_SingleInstance::secondGuardHandsItsCommandOver_data()
