@@ -663,13 +663,13 @@ cmd_start() {
     # $web_user and read the configuration, status.dat and objects.cache.
     chmod 0755 "$dir" "$dir"/{etc,bin,www,state,state/host,state/service}
     chmod 0755 "$dir/log"
-    touch "$dir/log/lighttpd-error.log"
+    touch "$dir/log/lighttpd-error.log" "$dir/log/access.log"
     chmod 0644 "$dir"/etc/{nagios.cfg,cgi.cfg,base.cfg,objects.cfg,resource.cfg,lighttpd.conf}
     if [[ $EUID -eq 0 ]]; then
         chown -R "$nagios_user:$nagios_group" "$dir/var"
         chmod 0755 "$dir/var"
-        # lighttpd opens its error log after dropping to $web_user.
-        chown "$web_user:$web_group" "$dir/log/lighttpd-error.log"
+        # lighttpd opens its logs after dropping to $web_user.
+        chown "$web_user:$web_group" "$dir/log/lighttpd-error.log" "$dir/log/access.log"
         for f in htpasswd server.pem; do
             if [[ -e $dir/etc/$f ]]; then
                 chown "root:$web_group" "$dir/etc/$f"
