@@ -40,7 +40,7 @@ QString generatedObjects()
 {
     QString objects = QStringLiteral("define command {\n"
                                      "    command_name  fixed-state\n"
-                                     "    command_line  /bin/sh -c 'echo \"fixed state $ARG1$\"; exit $ARG1$'\n"
+                                     "    command_line  /bin/sh -c 'echo \"fixed state $ARG1$\" && exit $ARG1$'\n"
                                      "}\n");
     for (int h = 0; h < hostCount; ++h) {
         objects += QStringLiteral("define host {\n    use sandbox-host\n    host_name %1\n"
