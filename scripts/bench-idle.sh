@@ -51,7 +51,7 @@ start_nagios() { # HOSTS_DOWN SERVICE_PROBLEMS
     rm -rf "$work/nagios"
     bench/nagios-objects.sh 500 10 "$1" "$2" >"$work/objects.cfg"
     port=$(free_port)
-    "$sandbox" start "$work/nagios" --port "$port" --objects "$work/objects.cfg" --owner-pid $$ >/dev/null
+    "$sandbox" start "$work/nagios" --port "$port" --objects "$work/objects.cfg" --owner-pid $$ --timeout 300 >/dev/null
 }
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }

@@ -1,9 +1,7 @@
 #include "Vigitray.h"
 
-#include "AlertTexts.h"
-#include "TrayAlerts.h"
-
 #include "About.h"
+#include "AlertTexts.h"
 #include "HttpUpdater.h"
 #include "PasswordStore.h"
 #include "ProfileChecks.h"
@@ -13,7 +11,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
