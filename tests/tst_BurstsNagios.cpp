@@ -2,7 +2,8 @@
 // problems, on a private X server with a tray host: the first poll raises one
 // summary with the right counts, a few new problems are announced one by one,
 // more than ten at once make one summary again; with popups and with tray
-// messages. The web server's access log shows who asked.
+// messages. The web server's access log shows who asked. A screenshot of the
+// summary popup is saved as an artifact.
 #include "KeyringSandbox.h"
 #include "InformationWindow.h"
 #include "NagiosSandbox.h"
@@ -14,11 +15,18 @@
 #include "Vigitray.h"
 #include "XSession.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
+#include <QWindow>
 #include <QSettings>
+
+#ifndef VIGITRAY_ARTIFACTS_DIR
+#define VIGITRAY_ARTIFACTS_DIR "artifacts"
+#endif
 
 namespace {
 
@@ -73,6 +81,7 @@ public:
     QStringList summaries;     // their texts
     QStringList balloons;      // "title|text"
     QList<bool> summariesRed;
+    QPointer<SummaryWindow> lastSummary;
 
     ShownAlerts() { qApp->installEventFilter(this); }
     ~ShownAlerts() override { qApp->removeEventFilter(this); }
@@ -88,6 +97,7 @@ protected:
         } else if (auto *summary = qobject_cast<SummaryWindow *>(watched)) {
             summaries << summary->summaryText();
             summariesRed << summary->showsProblems();
+            lastSummary = summary;
         } else if (watched->inherits("QBalloonTip")) {
             QStringList texts;
             for (const QLabel *label : watched->findChildren<QLabel *>())
@@ -202,6 +212,14 @@ void tst_BurstsNagios::firstPollSmallAndLargeChanges()
         QCOMPARE(shown.summaries, QStringList{firstSummary});
         QCOMPARE(shown.summariesRed, QList<bool>{true});
         QCOMPARE(shown.balloons, QStringList{connected});
+        SummaryWindow *window = shown.lastSummary;
+        QTRY_VERIFY(window && window->windowHandle() && window->windowHandle()->isExposed());
+        QTest::qWait(300);
+        QDir().mkpath(QStringLiteral(VIGITRAY_ARTIFACTS_DIR));
+        QString error;
+        QVERIFY2(XSession::screenshot(window->frameGeometry(),
+                                      QStringLiteral(VIGITRAY_ARTIFACTS_DIR "/summary-popup.png"), &error),
+                 qPrintable(error));
     }
     QVERIFY(agent.systemTrayIcon().toolTip().contains(
         QStringLiteral("Problem services: %1").arg(fixedProblems)));
