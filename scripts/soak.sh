@@ -25,17 +25,8 @@ if [ ! -x "$build/src/vigitray" ]; then
     cmake --build "$build" --target vigitray -j"$(nproc)"
 fi
 
-work=$(mktemp -d /tmp/vigitray-soak-XXXXXX)
-chmod 755 "$work"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    "$sandbox" stop "$work/nagios" >/dev/null 2>&1 || true
-    wait 2>/dev/null || true
-}
-trap cleanup EXIT INT TERM
-
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+# shellcheck source=desktop-session.sh
+source "$top/scripts/desktop-session.sh" soak
 http_port=$(free_port)
 https_port=$(free_port)
 
@@ -43,13 +34,7 @@ https_port=$(free_port)
 echo "Nagios sandbox on 127.0.0.1:$http_port (https $https_port)"
 
 # Private X server and tray host.
-for n in $(seq 90 120); do [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }; done
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-DISPLAY=$display trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+start_desktop
 
 # Settings of their own: never the user's, no credential store needed.
 home="$work/home"

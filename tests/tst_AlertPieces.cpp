@@ -1,7 +1,9 @@
 // The pieces of the alerts and the tray that are plain functions of values:
 // popup and menu placement, tray icon choice, tool tip, tray messages, the
-// popup's link, status page addresses and the object menu's entries.
+// popup's link, status page addresses, the object menu's entries and the
+// summary of a burst of changes.
 #include "AlertTexts.h"
+#include "AnnouncementBurst.h"
 #include "ObjectsMenuModel.h"
 #include "PopupPlacement.h"
 #include "ServerConfig.h"
@@ -133,6 +135,10 @@ private slots:
     void menuKinds();
     void menuWithoutEnabledProfiles_data();
     void menuWithoutEnabledProfiles();
+    void burstThreshold_data();
+    void burstThreshold();
+    void burstSummary_data();
+    void burstSummary();
 };
 
 // One step from a given position without the side-by-side option: 15 pixels
@@ -729,6 +735,92 @@ void tst_AlertPieces::menuWithoutEnabledProfiles()
     const QList<Entry> expected{
         entry(QStringLiteral("No active profiles found. Click here to open configuration."), QString())};
     QCOMPARE(describe(ObjectsMenuModel::build(list, kind)), describe(expected));
+}
+
+void tst_AlertPieces::burstThreshold_data()
+{
+    QTest::addColumn<int>("announcements");
+    QTest::addColumn<int>("groupAbove");
+    QTest::addColumn<bool>("grouped");
+
+    QTest::newRow("up to the limit: one by one") << 10 << 10 << false;
+    QTest::newRow("one more: a summary") << 11 << 10 << true;
+    QTest::newRow("none") << 0 << 10 << false;
+    QTest::newRow("limit 1, two") << 2 << 1 << true;
+    QTest::newRow("limit 0 never groups") << 5000 << 0 << false;
+    QTest::newRow("negative limit never groups") << 5000 << -3 << false;
+}
+
+void tst_AlertPieces::burstThreshold()
+{
+    QFETCH(int, announcements);
+    QFETCH(int, groupAbove);
+    QFETCH(bool, grouped);
+    QCOMPARE(AnnouncementBurst::isBurst(announcements, groupAbove), grouped);
+}
+
+void tst_AlertPieces::burstSummary_data()
+{
+    QTest::addColumn<int>("hostsDown");
+    QTest::addColumn<int>("hostsUp");
+    QTest::addColumn<int>("serviceProblems");
+    QTest::addColumn<int>("servicesRecovered");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("problems");
+
+    QTest::newRow("hosts down and service problems")
+        << 74 << 0 << 1057 << 0 << QStringLiteral("74 hosts down, 1,057 service problems")
+        << QStringLiteral("1,131 changes of status") << true;
+    QTest::newRow("recoveries only") << 0 << 3 << 0 << 9 << QStringLiteral("3 hosts up, 9 services recovered")
+                                     << QStringLiteral("12 changes of status") << false;
+    QTest::newRow("one problem among recoveries makes it red")
+        << 0 << 11 << 1 << 0 << QStringLiteral("1 service problem, 11 hosts up")
+        << QStringLiteral("12 changes of status") << true;
+    QTest::newRow("singular of every kind") << 1 << 1 << 1 << 1
+                                            << QStringLiteral("1 host down, 1 service problem, 1 host up, "
+                                                              "1 service recovered")
+                                            << QStringLiteral("4 changes of status") << true;
+}
+
+// Counted by kind and state from the announcements themselves, in any order.
+void tst_AlertPieces::burstSummary()
+{
+    QFETCH(int, hostsDown);
+    QFETCH(int, hostsUp);
+    QFETCH(int, serviceProblems);
+    QFETCH(int, servicesRecovered);
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    QFETCH(bool, problems);
+
+    QList<NagiosObjectInfo> news;
+    for (int i = 0; i < servicesRecovered; ++i)
+        news << object(1, 1, QStringLiteral("svc%1:host").arg(i), QStringLiteral("CRITICAL"));
+    for (int i = 0; i < hostsDown; ++i)
+        news << object(0, 0, QStringLiteral("host%1").arg(i), i % 2 ? QStringLiteral("HOSTDOWN")
+                                                                      : QStringLiteral("HOSTUNREACHABLE"));
+    for (int i = 0; i < serviceProblems; ++i)
+        news << object(1, 0, QStringLiteral("svc%1:host").arg(i), i % 2 ? QStringLiteral("WARNING")
+                                                                         : QStringLiteral("CRITICAL"));
+    for (int i = 0; i < hostsUp; ++i)
+        news << object(0, 1, QStringLiteral("up%1").arg(i), QStringLiteral("HOSTDOWN"));
+
+    // Numbers as the user's locale writes them.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const AnnouncementBurst burst(news);
+    const QString shownText = burst.text();
+    const QString shownTitle = burst.title();
+    QLocale::setDefault(before);
+
+    QCOMPARE(burst.hostsDown(), hostsDown);
+    QCOMPARE(burst.hostsUp(), hostsUp);
+    QCOMPARE(burst.serviceProblems(), serviceProblems);
+    QCOMPARE(burst.servicesRecovered(), servicesRecovered);
+    QCOMPARE(shownText, text);
+    QCOMPARE(shownTitle, title);
+    QCOMPARE(burst.hasProblems(), problems);
 }
 
 VIGITRAY_TEST_MAIN(tst_AlertPieces)

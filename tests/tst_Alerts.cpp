@@ -3,6 +3,7 @@
 // information and fatal-error messages, the object menus and the links they
 // open.
 #include "CommandMenu.h"
+#include "AlertTexts.h"
 #include "FakeHttpServer.h"
 #include "InformationWindow.h"
 #include "KeyringSandbox.h"
@@ -11,8 +12,10 @@
 #include "PlaybackLog.h"
 #include "PulseSandbox.h"
 #include "ServerSession.h"
+#include "SummaryWindow.h"
 #include "TestMain.h"
 #include "UrlRecorder.h"
+#include "TrayAlerts.h"
 #include "Vigitray.h"
 
 #include <QAction>
@@ -101,13 +104,37 @@ ServerConfig popupConfig(bool autoClose = false, int minutes = 10, bool stayOnTo
     return config;
 }
 
+template<typename Window>
+QList<QPointer<Window>> openWindows()
+{
+    QList<QPointer<Window>> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<Window *>(widget); window && window->isVisible())
+            windows << window;
+    return windows;
+}
+
 QList<QPointer<InformationWindow>> openPopups()
 {
-    QList<QPointer<InformationWindow>> popups;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *popup = qobject_cast<InformationWindow *>(widget); popup && popup->isVisible())
-            popups << popup;
-    return popups;
+    return openWindows<InformationWindow>();
+}
+
+QList<QPointer<SummaryWindow>> openSummaries()
+{
+    return openWindows<SummaryWindow>();
+}
+
+// `hostsDown` hosts down, `services` services critical, `recoveries` hosts up.
+QList<NagiosObjectInfo> burst(int hostsDown, int services, int recoveries)
+{
+    QList<NagiosObjectInfo> news;
+    for (int i = 0; i < hostsDown; ++i)
+        news << record(0, 0, QStringLiteral("host%1").arg(i), QStringLiteral("HOSTDOWN"));
+    for (int i = 0; i < services; ++i)
+        news << record(1, 0, QStringLiteral("HTTP:web%1").arg(i), QStringLiteral("CRITICAL"));
+    for (int i = 0; i < recoveries; ++i)
+        news << record(0, 1, QStringLiteral("db%1").arg(i), QStringLiteral("HOSTDOWN"));
+    return news;
 }
 
 bool allGone(const QList<QPointer<InformationWindow>> &popups)
@@ -198,6 +225,10 @@ private slots:
     void alertsWithTrayMessages_data();
     void alertsWithTrayMessages();
     void alertOptions();
+    void burstsMakeOneSummary_data();
+    void burstsMakeOneSummary();
+    void summaryClickOpensTheProfilesList_data();
+    void summaryClickOpensTheProfilesList();
     void callWithoutSenderDoesNothing();
     void flashingSequence();
     void flashingEndsByItself();
@@ -245,8 +276,10 @@ void tst_Alerts::cleanup()
 {
     for (const auto &popup : openPopups())
         popup->close();
+    for (const auto &summary : openSummaries())
+        summary->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTRY_VERIFY(openPopups().isEmpty());
+    QTRY_VERIFY(openPopups().isEmpty() && openSummaries().isEmpty());
     QCOMPARE(ServerSession::activeSessionsCount, 0);
     QCOMPARE(ServerSession::failedSessionsCount, 0);
 }
@@ -442,12 +475,10 @@ void tst_Alerts::alertsWithPopups()
     Vigitray agent;
     ServerSession *session = agent.serverSessions().first();
 
-    PlaybackLog problemSound(agent.alertSound(false));
-    PlaybackLog recoverySound(agent.alertSound(true));
-    QCOMPARE(agent.alertSound(false)->source(),
-             QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/.Morrowick/Vigitray/HostDown.wav")));
-    QCOMPARE(agent.alertSound(true)->source(),
-             QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/.Morrowick/Vigitray/HostUp.wav")));
+    PlaybackLog problemSound(agent.trayAlerts(), false);
+    PlaybackLog recoverySound(agent.trayAlerts(), true);
+    // At rest no sound is open: a loaded one keeps an audio stream busy.
+    QVERIFY(!agent.trayAlerts().playingSound(false) && !agent.trayAlerts().playingSound(true));
 
     const QList<NagiosObjectInfo> news{record(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN")),
                                        record(1, 0, QStringLiteral("HTTP:web01"), QStringLiteral("CRITICAL")),
@@ -467,11 +498,19 @@ void tst_Alerts::alertsWithPopups()
     QCOMPARE(corners, (QList<QPoint>{{380, 221}, {660, 342}, {100, 463}}));
     statuses.sort();
     QCOMPARE(statuses, (QStringList{QStringLiteral("CRITICAL"), QStringLiteral("HOSTDOWN"), QStringLiteral("Host UP")}));
-    QCOMPARE(agent.trayIconPath(), up1);
+    QCOMPARE(agent.trayAlerts().trayIconPath(), up1);
 
-    // The problem sound played to its end, and so did the recovery sound.
+    // The problem sound played to its end, once for both problems, and so
+    // did the recovery sound; then both were released.
+    QCOMPARE(problemSound.sources,
+             QList<QUrl>{QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/.Morrowick/Vigitray/HostDown.wav"))});
+    QCOMPARE(recoverySound.sources,
+             QList<QUrl>{QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/.Morrowick/Vigitray/HostUp.wav"))});
     QTRY_VERIFY_WITH_TIMEOUT(problemSound.playedThrough(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(recoverySound.playedThrough(), 15000);
+    QTRY_VERIFY(problemSound.allReleased() && recoverySound.allReleased());
+    QVERIFY(!agent.trayAlerts().playingSound(false) && !agent.trayAlerts().playingSound(true));
+    QVERIFY(agent.trayAlerts().findChildren<QSoundEffect *>().isEmpty());
 
     agent.form().actionCloseAll->trigger();
     QTRY_VERIFY(allGone(popups));
@@ -497,16 +536,16 @@ void tst_Alerts::alertsWithTrayMessages()
     const NagiosObjectInfo up = record(1, 1, QStringLiteral("HTTP:db01"), QStringLiteral("CRITICAL"));
     emit session->newDataAvailable({down});
     QVERIFY(openPopups().isEmpty());
-    QCOMPARE(agent.lastTrayMessageTitle(), QStringLiteral("Change status of host"));
-    QCOMPARE(agent.lastTrayMessageText(), QStringLiteral("Name: web01\nStatus: HOSTDOWN"));
-    QCOMPARE(agent.trayIconPath(), down1);
+    QCOMPARE(agent.trayAlerts().lastTrayMessageTitle(), QStringLiteral("Change status of host"));
+    QCOMPARE(agent.trayAlerts().lastTrayMessageText(), QStringLiteral("Name: web01\nStatus: HOSTDOWN"));
+    QCOMPARE(agent.trayAlerts().trayIconPath(), down1);
 
     // The last message of a list is the one shown, and its link is kept.
     emit session->newDataAvailable({down, up});
-    QCOMPARE(agent.lastTrayMessageTitle(), QStringLiteral("Change status of service"));
-    QCOMPARE(agent.lastTrayMessageText(), QStringLiteral("Name: HTTP:db01\nStatus: Service UP"));
-    QCOMPARE(agent.trayIconPath(), up1);
-    QCOMPARE(agent.trayMessageLink(), openUrl ? up.objectLink : QString());
+    QCOMPARE(agent.trayAlerts().lastTrayMessageTitle(), QStringLiteral("Change status of service"));
+    QCOMPARE(agent.trayAlerts().lastTrayMessageText(), QStringLiteral("Name: HTTP:db01\nStatus: Service UP"));
+    QCOMPARE(agent.trayAlerts().trayIconPath(), up1);
+    QCOMPARE(agent.trayAlerts().trayMessageLink(), openUrl ? up.objectLink : QString());
 
     emit agent.systemTrayIcon().messageClicked();
     QCOMPARE(browser.urls, openUrl ? QList<QUrl>{QUrl(up.objectLink)} : QList<QUrl>{});
@@ -535,20 +574,152 @@ void tst_Alerts::alertOptions()
     Vigitray agent;
     ServerSession *quiet = agent.serverSessions().at(0);
     ServerSession *loud = agent.serverSessions().at(1);
-    PlaybackLog problemSound(agent.alertSound(false));
-    PlaybackLog recoverySound(agent.alertSound(true));
-    const QString iconBefore = agent.trayIconPath();
+    PlaybackLog problemSound(agent.trayAlerts(), false);
+    PlaybackLog recoverySound(agent.trayAlerts(), true);
+    const QString iconBefore = agent.trayAlerts().trayIconPath();
 
     emit quiet->newDataAvailable({record(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN"))});
     QCOMPARE(openPopups().size(), 1);
-    QCOMPARE(agent.trayIconPath(), iconBefore);
+    QCOMPARE(agent.trayAlerts().trayIconPath(), iconBefore);
 
     // A recovery from the other profile flashes and plays. By the time its
     // sound has ended, a problem sound started before it would have shown.
     emit loud->newDataAvailable({record(0, 1, QStringLiteral("web01"), QStringLiteral("HOSTDOWN"))});
-    QCOMPARE(agent.trayIconPath(), up1);
+    QCOMPARE(agent.trayAlerts().trayIconPath(), up1);
     QTRY_VERIFY_WITH_TIMEOUT(recoverySound.playedThrough(), 15000);
     QVERIFY(problemSound.states.isEmpty());
+}
+
+void tst_Alerts::burstsMakeOneSummary_data()
+{
+    QTest::addColumn<bool>("trayMessages");
+    QTest::addColumn<QVariant>("groupAbove"); // invalid: not in the file
+    QTest::addColumn<QList<NagiosObjectInfo>>("news");
+    QTest::addColumn<QString>("summary");     // empty: announced one by one
+    QTest::addColumn<bool>("red");
+
+    for (const bool tray : {false, true}) {
+        const char *how = tray ? "balloons" : "popups";
+        QTest::addRow("%s: ten at the default limit, one by one", how)
+            << tray << QVariant() << burst(4, 6, 0) << QString() << true;
+        QTest::addRow("%s: eleven at the default limit, one summary", how)
+            << tray << QVariant() << burst(4, 6, 1) << QStringLiteral("4 hosts down, 6 service problems, 1 host up")
+            << true;
+        QTest::addRow("%s: recoveries only are green", how)
+            << tray << QVariant(3) << burst(0, 0, 4) << QStringLiteral("4 hosts up") << false;
+        QTest::addRow("%s: limit 0 never groups", how)
+            << tray << QVariant(0) << burst(20, 0, 0) << QString() << true;
+    }
+}
+
+// More changes in one pass than the general setting allows: one popup or
+// balloon with their counts, one sound, one flashing.
+void tst_Alerts::burstsMakeOneSummary()
+{
+    QFETCH(bool, trayMessages);
+    QFETCH(QVariant, groupAbove);
+    QFETCH(QList<NagiosObjectInfo>, news);
+    QFETCH(QString, summary);
+    QFETCH(bool, red);
+
+    QVariantMap common;
+    if (groupAbove.isValid())
+        common.insert(QStringLiteral("GroupAnnouncementsAbove"), groupAbove);
+    writeSettings({{QStringLiteral("Lab"), false, 9, {{QStringLiteral("UseTrayMessages"), trayMessages}}}}, common);
+    Vigitray agent;
+    TrayAlerts &alerts = agent.trayAlerts();
+    PlaybackLog problemSound(alerts, false);
+    PlaybackLog recoverySound(alerts, true);
+
+    emit agent.serverSessions().first()->newDataAvailable(news);
+
+    const bool grouped = !summary.isEmpty();
+    if (!trayMessages) {
+        QCOMPARE(openPopups().size(), grouped ? 0 : news.size());
+        const QList<QPointer<SummaryWindow>> summaries = openSummaries();
+        QCOMPARE(summaries.size(), grouped ? 1 : 0);
+        if (grouped) {
+            SummaryWindow *window = summaries.first();
+            QCOMPARE(window->summaryText(), summary);
+            QCOMPARE(window->windowTitle(), QStringLiteral("%1 changes of status").arg(news.size()));
+            QCOMPARE(window->profileName(), QStringLiteral("Lab"));
+            const QImage image = window->grab().toImage();
+            QCOMPARE(image.pixelColor(1, 1), red ? QColor(Qt::red) : QColor(50, 205, 50));
+        }
+    } else {
+        QVERIFY(openPopups().isEmpty());
+        QVERIFY(openSummaries().isEmpty());
+        if (grouped) {
+            QCOMPARE(alerts.lastTrayMessageTitle(), QStringLiteral("%1 changes of status").arg(news.size()));
+            QCOMPARE(alerts.lastTrayMessageText(), summary);
+            QCOMPARE(alerts.trayMessageProfile(), QStringLiteral("Lab"));
+            QVERIFY(alerts.trayMessageLink().isEmpty());
+        } else {
+            // The last change of the list is the one left shown.
+            QCOMPARE(alerts.lastTrayMessageText().section(QLatin1Char('\n'), 0, 0),
+                     QStringLiteral("Name: ") + news.last().objectName);
+            QVERIFY(alerts.trayMessageProfile().isEmpty());
+        }
+    }
+    // One sound of the summary's colour; one by one, a sound of each kind at most.
+    if (grouped) {
+        QCOMPARE(problemSound.created + recoverySound.created, 1);
+        QCOMPARE(problemSound.created, red ? 1 : 0);
+        QCOMPARE(alerts.trayIconPath(), red ? down1 : up1);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(problemSound.allReleased() && recoverySound.allReleased(), 15000);
+}
+
+void tst_Alerts::summaryClickOpensTheProfilesList_data()
+{
+    QTest::addColumn<bool>("trayMessages");
+    QTest::addColumn<int>("numMenuOnLmk");
+    QTest::addColumn<QStringList>("headers");
+
+    const QString hosts = QStringLiteral("Down hosts: Second");
+    const QString services = QStringLiteral("Problem services: Second");
+    QTest::newRow("popup, both lists") << false << 0 << QStringList{hosts, services};
+    QTest::newRow("popup, services on the left button") << false << 2 << QStringList{services};
+    QTest::newRow("balloon, both lists") << true << 0 << QStringList{hosts, services};
+    QTest::newRow("balloon, hosts on the left button") << true << 1 << QStringList{hosts};
+}
+
+// The summary stands for one profile: a click on it lists that profile only,
+// as the left button would.
+void tst_Alerts::summaryClickOpensTheProfilesList()
+{
+    QFETCH(bool, trayMessages);
+    QFETCH(int, numMenuOnLmk);
+    QFETCH(QStringList, headers);
+
+    const QVariantMap options{{QStringLiteral("UseTrayMessages"), trayMessages}};
+    writeSettings({{QStringLiteral("First"), true, 9, options}, {QStringLiteral("Second"), true, 9, options}},
+                  {{QStringLiteral("NumMenuOnLMK"), numMenuOnLmk}, {QStringLiteral("GroupAnnouncementsAbove"), 2}});
+    Vigitray agent;
+    emit agent.serverSessions().at(1)->newDataAvailable(burst(2, 1, 0));
+
+    QStringList texts;
+    MenuInspector inspector;
+    inspector.inspect = [&texts](ObjectsMenu *menu) { texts = menuTexts(menu); };
+    inspector.arm();
+    if (trayMessages) {
+        QCOMPARE(agent.trayAlerts().lastTrayMessageText(),
+                 QStringLiteral("Profile 'Second'\n2 hosts down, 1 service problem"));
+        emit agent.systemTrayIcon().messageClicked();
+    } else {
+        const QList<QPointer<SummaryWindow>> summaries = openSummaries();
+        QCOMPARE(summaries.size(), 1);
+        QTest::mouseClick(summaries.first()->showListButton(), Qt::LeftButton);
+    }
+    QTest::qWait(100);
+    inspector.disarm();
+
+    QVERIFY(inspector.seen);
+    QStringList expected;
+    for (const QString &header : headers)
+        expected << QStringLiteral("---") << header << QStringLiteral("---") << QStringLiteral("      < empty >");
+    QCOMPARE(texts, expected);
+    QVERIFY(browser.urls.isEmpty());
 }
 
 void tst_Alerts::callWithoutSenderDoesNothing()
@@ -556,13 +727,13 @@ void tst_Alerts::callWithoutSenderDoesNothing()
     writeSettings({{QStringLiteral("Lab"), false, 9, {}}});
     Vigitray agent;
     const QString toolTip = agent.systemTrayIcon().toolTip();
-    const QString icon = agent.trayIconPath();
+    const QString icon = agent.trayAlerts().trayIconPath();
 
     QTest::ignoreMessage(QtDebugMsg, "Unknown sender! Exit from function.");
     agent.newStatusData({record(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN"))});
     QVERIFY(openPopups().isEmpty());
     QCOMPARE(agent.systemTrayIcon().toolTip(), toolTip);
-    QCOMPARE(agent.trayIconPath(), icon);
+    QCOMPARE(agent.trayAlerts().trayIconPath(), icon);
 
     // From a session, even an empty list refreshes the tool tip.
     emit agent.serverSessions().first()->newDataAvailable({});
@@ -579,7 +750,7 @@ void tst_Alerts::flashingSequence()
     // entry every step.
     QHash<QString, qint64> iconKeys;
     auto sameIconEachTime = [&] {
-        const QString path = agent.trayIconPath();
+        const QString path = agent.trayAlerts().trayIconPath();
         const qint64 key = agent.systemTrayIcon().icon().cacheKey();
         const auto known = iconKeys.constFind(path);
         if (known != iconKeys.constEnd())
@@ -588,29 +759,29 @@ void tst_Alerts::flashingSequence()
         return true;
     };
 
-    agent.startTrayFlashing(false);
-    QStringList shown{agent.trayIconPath()};
+    agent.trayAlerts().startTrayFlashing(false);
+    QStringList shown{agent.trayAlerts().trayIconPath()};
     QVERIFY(sameIconEachTime());
     for (int step = 1; step <= 12; ++step) {
-        agent.trayFlashed();
-        shown << agent.trayIconPath();
-        QVERIFY2(sameIconEachTime(), qPrintable(agent.trayIconPath()));
+        agent.trayAlerts().trayFlashed();
+        shown << agent.trayAlerts().trayIconPath();
+        QVERIFY2(sameIconEachTime(), qPrintable(agent.trayAlerts().trayIconPath()));
     }
     QCOMPARE(shown, (QStringList{down1, down2, down1, down2, down1, down2, down1, down2, down1, down2, down1, down2,
                                  problemIcon}));
     QCOMPARE(iconKeys.size(), 3);
 
     // A new alert halfway through starts the count again with its own pair.
-    agent.startTrayFlashing(false);
+    agent.trayAlerts().startTrayFlashing(false);
     for (int step = 1; step <= 5; ++step)
-        agent.trayFlashed();
-    QCOMPARE(agent.trayIconPath(), down2);
-    agent.startTrayFlashing(true);
-    shown = QStringList{agent.trayIconPath()};
+        agent.trayAlerts().trayFlashed();
+    QCOMPARE(agent.trayAlerts().trayIconPath(), down2);
+    agent.trayAlerts().startTrayFlashing(true);
+    shown = QStringList{agent.trayAlerts().trayIconPath()};
     for (int step = 1; step <= 12; ++step) {
-        agent.trayFlashed();
-        shown << agent.trayIconPath();
-        QVERIFY2(sameIconEachTime(), qPrintable(agent.trayIconPath()));
+        agent.trayAlerts().trayFlashed();
+        shown << agent.trayAlerts().trayIconPath();
+        QVERIFY2(sameIconEachTime(), qPrintable(agent.trayAlerts().trayIconPath()));
     }
     QCOMPARE(shown, (QStringList{up1, up2, up1, up2, up1, up2, up1, up2, up1, up2, up1, up2, problemIcon}));
 }
@@ -621,10 +792,10 @@ void tst_Alerts::flashingEndsByItself()
     Vigitray agent;
     QCOMPARE(ServerSession::activeSessionsCount, 1);
 
-    agent.startTrayFlashing(false);
-    QCOMPARE(agent.trayIconPath(), down1);
-    QTRY_COMPARE_WITH_TIMEOUT(agent.trayIconPath(), down2, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(agent.trayIconPath(), normalIcon, 20000);
+    agent.trayAlerts().startTrayFlashing(false);
+    QCOMPARE(agent.trayAlerts().trayIconPath(), down1);
+    QTRY_COMPARE_WITH_TIMEOUT(agent.trayAlerts().trayIconPath(), down2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(agent.trayAlerts().trayIconPath(), normalIcon, 20000);
 }
 
 void tst_Alerts::informationMessages_data()
@@ -648,21 +819,21 @@ void tst_Alerts::informationMessages()
     Vigitray agent;
     ServerSession *session = agent.serverSessions().first();
     emit session->newDataAvailable({record(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN"))});
-    QVERIFY(!agent.trayMessageLink().isEmpty());
+    QVERIFY(!agent.trayAlerts().trayMessageLink().isEmpty());
     agent.systemTrayIcon().setToolTip(QStringLiteral("stale"));
-    agent.startTrayFlashing(false);
+    agent.trayAlerts().startTrayFlashing(false);
 
     emit session->sendInformation(QStringLiteral("Something happened."), ServerSession::InfoMessageType(kind));
 
-    QVERIFY(agent.trayMessageLink().isEmpty());
-    QCOMPARE(agent.trayIconPath(), normalIcon);
+    QVERIFY(agent.trayAlerts().trayMessageLink().isEmpty());
+    QCOMPARE(agent.trayAlerts().trayIconPath(), normalIcon);
     QVERIFY(answerer.boxes().isEmpty());
     if (title.isEmpty()) {
-        QCOMPARE(agent.lastTrayMessageTitle(), QStringLiteral("Change status of host"));
+        QCOMPARE(agent.trayAlerts().lastTrayMessageTitle(), QStringLiteral("Change status of host"));
         return;
     }
-    QCOMPARE(agent.lastTrayMessageTitle(), title);
-    QCOMPARE(agent.lastTrayMessageText(), QStringLiteral("Something happened."));
+    QCOMPARE(agent.trayAlerts().lastTrayMessageTitle(), title);
+    QCOMPARE(agent.trayAlerts().lastTrayMessageText(), QStringLiteral("Something happened."));
     if (kind == ServerSession::ErrorMessage)
         QVERIFY(agent.systemTrayIcon().toolTip().startsWith(QLatin1String("Vigitray\nActive profiles: 1\n")));
     else
@@ -723,7 +894,7 @@ void tst_Alerts::fatalErrorBox()
 
     if (answer == QMessageBox::No) {
         // Polling goes on with the same profile: the next poll succeeds.
-        QTRY_COMPARE_WITH_TIMEOUT(agent.lastTrayMessageText(),
+        QTRY_COMPARE_WITH_TIMEOUT(agent.trayAlerts().lastTrayMessageText(),
                                   QStringLiteral("Connection with the server is established."), 30000);
         QCOMPARE(agent.serverSessions().at(1), failing);
         QVERIFY(failing->config() == before);
@@ -799,7 +970,7 @@ void tst_Alerts::menuOpensAtTheCursorInsideTheScreen()
         MenuInspector inspector;
         inspector.inspect = [&geometry](ObjectsMenu *menu) { geometry = menu->geometry(); };
         inspector.arm();
-        agent.showObjectsMenu(0);
+        agent.trayAlerts().showObjectsMenu(0);
         QVERIFY(inspector.seen);
 
         QVERIFY2(screen.contains(geometry), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(geometry.x()).arg(geometry.y()).arg(geometry.width()).arg(geometry.height())));
@@ -826,10 +997,10 @@ void tst_Alerts::menuEntriesOpenPages()
                 action->trigger();
     };
     inspector.arm();
-    agent.showObjectsMenu(1);
+    agent.trayAlerts().showObjectsMenu(1);
     QVERIFY(inspector.seen);
     QCOMPARE(browser.urls.size(), 1);
-    QCOMPARE(browser.urls.first(), QUrl(agent.statusPageUrl(agent.serverSessions().first()->config(), 1)));
+    QCOMPARE(browser.urls.first(), QUrl(AlertTexts::statusPageUrl(agent.serverSessions().first()->config(), 1)));
     QVERIFY(browser.urls.first().toString().startsWith(QLatin1String("http://127.0.0.1:9/nagios/cgi-bin/status.cgi?")));
     QVERIFY(!agent.isVisible());
 
@@ -837,11 +1008,11 @@ void tst_Alerts::menuEntriesOpenPages()
     // configuration.
     browser.urls.clear();
     ObjectsMenu menu;
-    agent.hostsSrvcsMenuHandler(menu.addEntry(QStringLiteral("x"), QStringLiteral("javascript:alert(1)"), false));
-    agent.hostsSrvcsMenuHandler(menu.addEntry(QStringLiteral("y"), QStringLiteral("file:///etc/passwd"), false));
+    agent.trayAlerts().hostsSrvcsMenuHandler(menu.addEntry(QStringLiteral("x"), QStringLiteral("javascript:alert(1)"), false));
+    agent.trayAlerts().hostsSrvcsMenuHandler(menu.addEntry(QStringLiteral("y"), QStringLiteral("file:///etc/passwd"), false));
     QVERIFY(browser.urls.isEmpty());
     QVERIFY(!agent.isVisible());
-    agent.hostsSrvcsMenuHandler(
+    agent.trayAlerts().hostsSrvcsMenuHandler(
         menu.addEntry(QStringLiteral("R&D"), QStringLiteral("https://127.0.0.1/x?host=R%26D"), false));
     QCOMPARE(browser.urls, QList<QUrl>{QUrl(QStringLiteral("https://127.0.0.1/x?host=R%26D"))});
     // "&" shows as itself in the menu.
@@ -863,7 +1034,7 @@ void tst_Alerts::menuWithoutProfilesOpensConfiguration()
         menu->actions().first()->trigger();
     };
     inspector.arm();
-    agent.showObjectsMenu(0);
+    agent.trayAlerts().showObjectsMenu(0);
     QVERIFY(inspector.seen);
     QCOMPARE(texts, QStringList{QStringLiteral("No active profiles found. Click here to open configuration.")});
     QVERIFY(agent.isVisible());
@@ -897,7 +1068,7 @@ void tst_Alerts::objectEntriesOpenCommandSubmenus()
     for (const CommandKind kind : {CommandKind::Acknowledge, CommandKind::ScheduleDowntime, CommandKind::RecheckNow}) {
         QAction *command = commands->commandAction(kind);
         command->trigger();
-        agent.hostsSrvcsMenuHandler(command);
+        agent.trayAlerts().hostsSrvcsMenuHandler(command);
         QCOMPARE(chosen.last().at(0).toString(), QStringLiteral("Lab"));
         QCOMPARE(chosen.last().at(1).value<NagiosObjectInfo>().objectName, QStringLiteral("R&D:web01"));
         QCOMPARE(chosen.last().at(2).value<CommandKind>(), kind);
@@ -906,7 +1077,7 @@ void tst_Alerts::objectEntriesOpenCommandSubmenus()
     QVERIFY(browser.urls.isEmpty());
     QVERIFY(!agent.isVisible());
 
-    agent.hostsSrvcsMenuHandler(commands->actions().first());
+    agent.trayAlerts().hostsSrvcsMenuHandler(commands->actions().first());
     QCOMPARE(browser.urls, QList<QUrl>{QUrl(entry.datum)});
     QCOMPARE(chosen.size(), 3);
 

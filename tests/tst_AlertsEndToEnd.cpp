@@ -8,6 +8,7 @@
 #include "KeyringSandbox.h"
 #include "NagiosSandbox.h"
 #include "ObjectsMenu.h"
+#include "PlaybackLog.h"
 #include "PulseSandbox.h"
 #include "InformationWindow.h"
 #include "ServerSession.h"
@@ -81,27 +82,6 @@ QWidget *visibleBalloon()
             return widget;
     return nullptr;
 }
-
-struct PlaybackLog
-{
-    explicit PlaybackLog(QSoundEffect *effect)
-    {
-        QObject::connect(effect, &QSoundEffect::playingChanged, &context,
-                         [this, effect] { states << effect->isPlaying(); });
-    }
-    // Whole playbacks seen so far: a start followed by its end.
-    int playedThrough() const
-    {
-        int count = 0;
-        for (int i = 1; i < states.size(); ++i)
-            if (states.at(i - 1) && !states.at(i))
-                ++count;
-        return count;
-    }
-
-    QList<bool> states;
-    QObject context;
-};
 
 } // namespace
 
@@ -274,10 +254,10 @@ void tst_AlertsEndToEnd::waitUntilConnected(Vigitray &agent)
     QVERIFY(agent.systemTrayIcon().isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(agent.systemTrayIcon().geometry().width() > 0, 10000);
     QVERIFY(QGuiApplication::primaryScreen()->geometry().contains(agent.systemTrayIcon().geometry()));
-    QTRY_COMPARE_WITH_TIMEOUT(agent.lastTrayMessageText(), connectedText, alertTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(agent.trayAlerts().lastTrayMessageText(), connectedText, alertTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(agent.systemTrayIcon().toolTip().contains(QLatin1String("Hosts down count: 0")),
                              alertTimeoutMs);
-    QCOMPARE(agent.trayIconPath(), QStringLiteral(":/icons/icon16x16.png"));
+    QCOMPARE(agent.trayAlerts().trayIconPath(), QStringLiteral(":/icons/icon16x16.png"));
 }
 
 // Left click on the tray icon, with the real mouse: the object menu opens at
@@ -368,8 +348,8 @@ void tst_AlertsEndToEnd::popups()
     writeSettings(false);
     AlertWatcher watcher;
     Vigitray agent;
-    PlaybackLog problemSound(agent.alertSound(false));
-    PlaybackLog recoverySound(agent.alertSound(true));
+    PlaybackLog problemSound(agent.trayAlerts(), false);
+    PlaybackLog recoverySound(agent.trayAlerts(), true);
     waitUntilConnected(agent);
     QVERIFY(watcher.popups.isEmpty());
 
@@ -450,8 +430,8 @@ void tst_AlertsEndToEnd::trayMessages()
     writeSettings(true);
     AlertWatcher watcher;
     Vigitray agent;
-    PlaybackLog problemSound(agent.alertSound(false));
-    PlaybackLog recoverySound(agent.alertSound(true));
+    PlaybackLog problemSound(agent.trayAlerts(), false);
+    PlaybackLog recoverySound(agent.trayAlerts(), true);
     waitUntilConnected(agent);
     QCOMPARE(watcher.balloons, QStringList{QStringLiteral("Vigitray: information|") + connectedText});
 
@@ -497,7 +477,7 @@ void tst_AlertsEndToEnd::trayMessages()
                           hostTitle + QStringLiteral("Name: DB-Primary\nStatus: HOSTDOWN")}));
     QVERIFY(watcher.popups.isEmpty());
     QVERIFY(watcher.balloonsPlainText);
-    QCOMPARE(agent.trayMessageLink(), objectLink(NagiosSandbox::hostDbPrimary));
+    QCOMPARE(agent.trayAlerts().trayMessageLink(), objectLink(NagiosSandbox::hostDbPrimary));
 }
 
 // An operator acknowledges a critical service in Nagios while the program
@@ -507,7 +487,7 @@ void tst_AlertsEndToEnd::acknowledgedProblemStaysListed()
     writeSettings(false);
     AlertWatcher watcher;
     Vigitray agent;
-    PlaybackLog recoverySound(agent.alertSound(true));
+    PlaybackLog recoverySound(agent.trayAlerts(), true);
     waitUntilConnected(agent);
 
     QString error;

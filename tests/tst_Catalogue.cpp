@@ -34,6 +34,8 @@ const QStringList knownContexts{
     QStringLiteral("NagiosCommand"),     QStringLiteral("CommandMenu"),
     QStringLiteral("AcknowledgeDialog"), QStringLiteral("AcknowledgeDialogClass"),
     QStringLiteral("DowntimeDialog"),    QStringLiteral("DowntimeDialogClass"),
+    QStringLiteral("AnnouncementBurst"),
+    QStringLiteral("SummaryWindow"),
 };
 
 struct Message

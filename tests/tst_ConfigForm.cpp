@@ -239,14 +239,17 @@ void tst_ConfigForm::trayClickOption()
         s.setValue(QStringLiteral("CommonSettings/NumMenuOnLMK"), stored);
         s.setValue(QStringLiteral("CommonSettings/DisableAutoUpdate"), true);
         s.setValue(QStringLiteral("CommonSettings/AvoidOverlappingMessages"), false);
+        s.setValue(QStringLiteral("CommonSettings/GroupAnnouncementsAbove"), stored + 20);
     }
     ModalAnswerer answerer;
     Vigitray agent;
     Ui::VigitrayClass &ui = agent.form();
     agent.showAndReadConfig();
+    QCOMPARE(ui.spinBoxGroupAbove->value(), stored + 20);
     // Whatever was clicked and then cancelled is shown afresh on the next opening.
     click(ui.rbSrvcsOnLMK == agent.findChild<QRadioButton *>(selected) ? ui.rbHostOnLMK : ui.rbSrvcsOnLMK);
     click(ui.cbAvoidOverlapMsgs);
+    ui.spinBoxGroupAbove->setValue(3);
     click(ui.btnCancel);
     QVERIFY(!agent.isVisible());
     agent.showAndReadConfig();
@@ -254,6 +257,7 @@ void tst_ConfigForm::trayClickOption()
     QVERIFY(ui.cbDisableAutoUpdate->isChecked());
     QVERIFY(!ui.cbAvoidOverlapMsgs->isChecked());
     QVERIFY(ui.cbDisableLocalization->isChecked());
+    QCOMPARE(ui.spinBoxGroupAbove->value(), stored + 20);
 }
 
 void tst_ConfigForm::showThenReadGivesTheRecord_data()

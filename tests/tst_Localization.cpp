@@ -3,6 +3,7 @@
 // user's own catalogues taking their place, "Disable localization" at start
 // and switched with OK, the sounds kept, restored, or moved to the temporary
 // directory when the home refuses the application directory.
+#include "AnnouncementBurst.h"
 #include "BoxReader.h"
 #include "InformationWindow.h"
 #include "KeyringSandbox.h"
@@ -11,6 +12,7 @@
 #include "ProfileChecks.h"
 #include "PulseSandbox.h"
 #include "ServerSession.h"
+#include "SummaryWindow.h"
 #include "TestMain.h"
 #include "Vigitray.h"
 
@@ -84,6 +86,8 @@ private slots:
     void switchingLocalizationWithOk();
     void ownSoundIsKeptAndMissingOneRestored();
     void homeRefusingTheDirectoryUsesTemp();
+    void burstSummaryInRussian_data();
+    void burstSummaryInRussian();
 
 private:
     QString tempDir;
@@ -326,8 +330,14 @@ void tst_Localization::ownSoundIsKeptAndMissingOneRestored()
     QVERIFY(agent.loadConfiguration(profiles));
     QCOMPARE(contentsOf(downPath), builtInDown);
     QCOMPARE(contentsOf(upPath), ownSound);
-    QCOMPARE(agent.alertSound(false)->source(), QUrl::fromLocalFile(downPath));
-    QCOMPARE(agent.alertSound(true)->source(), QUrl::fromLocalFile(upPath));
+    PlaybackLog problemSound(agent.trayAlerts(), false);
+    PlaybackLog recoverySound(agent.trayAlerts(), true);
+    agent.trayAlerts().announceStatusChange(agent.serverSessions().first()->config(), hostDown(QStringLiteral("web01")));
+    NagiosObjectInfo up = hostDown(QStringLiteral("web01"));
+    up.objectState = 1;
+    agent.trayAlerts().announceStatusChange(agent.serverSessions().first()->config(), up);
+    QCOMPARE(problemSound.sources, QList<QUrl>{QUrl::fromLocalFile(downPath)});
+    QCOMPARE(recoverySound.sources, QList<QUrl>{QUrl::fromLocalFile(upPath)});
 }
 
 // The home has no room for ~/.Morrowick: as root, for whom permission bits
@@ -357,12 +367,55 @@ void tst_Localization::homeRefusingTheDirectoryUsesTemp()
 
     // A host goes down: the problem sound is the copy in the temporary directory.
     QCOMPARE(agent.serverSessions().size(), 1);
-    QSoundEffect *sound = agent.alertSound(false);
-    QCOMPARE(sound->source(), QUrl::fromLocalFile(downPath));
-    PlaybackLog playback(sound);
+    PlaybackLog playback(agent.trayAlerts(), false);
     emit agent.serverSessions().first()->newDataAvailable({hostDown(QStringLiteral("web01"))});
+    QCOMPARE(playback.sources, QList<QUrl>{QUrl::fromLocalFile(downPath)});
     QTRY_VERIFY_WITH_TIMEOUT(playback.playedThrough(), 15000);
-    QCOMPARE(sound->status(), QSoundEffect::Ready);
+}
+
+void tst_Localization::burstSummaryInRussian_data()
+{
+    QTest::addColumn<int>("hostsDown");
+    QTest::addColumn<int>("services");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+
+    // Russian has a form for 1 (and 21, 31...), one for 2 to 4, one for the rest.
+    QTest::newRow("1 and 21") << 1 << 21 << QStringLiteral("1 хост недоступен, 21 служба с проблемой")
+                              << QStringLiteral("22 изменения статуса");
+    QTest::newRow("3 and 2") << 3 << 2 << QStringLiteral("3 хоста недоступны, 2 службы с проблемами")
+                             << QStringLiteral("5 изменений статуса");
+    QTest::newRow("74 and 1057") << 74 << 1057
+                                 << QStringLiteral("74 хоста недоступны, 1\u00a0057 служб с проблемами")
+                                 << QStringLiteral("1\u00a0131 изменение статуса");
+}
+
+// The summary of a burst, and its window, speak Russian with the right plural forms.
+void tst_Localization::burstSummaryInRussian()
+{
+    QFETCH(int, hostsDown);
+    QFETCH(int, services);
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+
+    writeSettings(false);
+    Vigitray agent;
+    QList<NagiosObjectInfo> news;
+    for (int i = 0; i < hostsDown; ++i)
+        news << hostDown(QStringLiteral("host%1").arg(i));
+    NagiosObjectInfo service = hostDown(QStringLiteral("HTTP:web01"));
+    service.objectType = 1;
+    service.objectStatus = QStringLiteral("CRITICAL");
+    news.append(QList<NagiosObjectInfo>(services, service));
+
+    const AnnouncementBurst burst(news);
+    QCOMPARE(burst.text(), text);
+    QCOMPARE(burst.title(), title);
+    ServerConfig config;
+    config.ProfileName = QStringLiteral("Lab");
+    QPointer<SummaryWindow> window = new SummaryWindow(burst, config, QPoint(100, 100));
+    QCOMPARE(window->showListButton()->text(), QStringLiteral("Показать список"));
+    window->close();
 }
 
 VIGITRAY_TEST_MAIN(tst_Localization)

@@ -402,8 +402,8 @@ void tst_NagiosCommands::acknowledgeFromTheObjectMenu()
     QTest::keyClick(dialog->form().edComment, Qt::Key_Return);
     QTRY_VERIFY(!visibleTopLevel<AcknowledgeDialog>());
 
-    QTRY_COMPARE_WITH_TIMEOUT(agent.lastTrayMessageTitle(), QStringLiteral("Vigitray: command sent"), waitMs);
-    QCOMPARE(agent.lastTrayMessageText(),
+    QTRY_COMPARE_WITH_TIMEOUT(agent.trayAlerts().lastTrayMessageTitle(), QStringLiteral("Vigitray: command sent"), waitMs);
+    QCOMPARE(agent.trayAlerts().lastTrayMessageText(),
              QStringLiteral("The acknowledgement of Disk Usage on R+D Lab was sent to Nagios."));
 
     // Nagios has it, with the comment as typed and the login as author.
@@ -454,7 +454,7 @@ void tst_NagiosCommands::hostDowntimeFromTheObjectMenu()
              qPrintable(error));
     QTest::keyClick(dialog->form().edComment, Qt::Key_Enter);
 
-    QTRY_COMPARE_WITH_TIMEOUT(agent.lastTrayMessageText(),
+    QTRY_COMPARE_WITH_TIMEOUT(agent.trayAlerts().lastTrayMessageText(),
                               QStringLiteral("The downtime of Mail Server was sent to Nagios."), waitMs);
     QTRY_COMPARE_WITH_TIMEOUT(nagios.statusField(mailServer, QString(), QStringLiteral("scheduled_downtime_depth")),
                               QStringLiteral("1"), waitMs);
@@ -520,7 +520,7 @@ void tst_NagiosCommands::recheckFromThePopup()
     inspector.stop();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
-    QTRY_COMPARE_WITH_TIMEOUT(agent.lastTrayMessageText(), QStringLiteral("A check of HTTP on web01 was asked of Nagios."),
+    QTRY_COMPARE_WITH_TIMEOUT(agent.trayAlerts().lastTrayMessageText(), QStringLiteral("A check of HTTP on web01 was asked of Nagios."),
                               waitMs);
     QTRY_VERIFY_WITH_TIMEOUT(nagios.statusField(web01, http, QStringLiteral("last_check")).toLongLong() > before,
                              waitMs);
@@ -541,7 +541,7 @@ void tst_NagiosCommands::recheckFromTheProblemsWindow()
     QVERIFY(agent.problemsWindow());
     emit agent.problemsWindow()->commandRequested(QStringLiteral("Sandbox"), listed(agent, name),
                                                   ProblemsWindow::Recheck);
-    QTRY_COMPARE_WITH_TIMEOUT(agent.lastTrayMessageText(), QStringLiteral("A check of HTTP on web01 was asked of Nagios."),
+    QTRY_COMPARE_WITH_TIMEOUT(agent.trayAlerts().lastTrayMessageText(), QStringLiteral("A check of HTTP on web01 was asked of Nagios."),
                               waitMs);
     QTRY_VERIFY_WITH_TIMEOUT(nagios.statusField(web01, http, QStringLiteral("last_check")).toLongLong() > before,
                              waitMs);

@@ -548,6 +548,7 @@ void tst_ProfileCommands::okStoresGeneralSettingsEvenWhenInvalid()
     agent.showAndReadConfig();
     click(ui.rbSrvcsOnLMK);
     click(ui.cbAvoidOverlapMsgs);
+    ui.spinBoxGroupAbove->setValue(0);
     type(ui.edServerAddress, QString());
 
     click(ui.btnOk);
@@ -557,6 +558,7 @@ void tst_ProfileCommands::okStoresGeneralSettingsEvenWhenInvalid()
     QCOMPARE(agent.focusWidget(), ui.edServerAddress);
     QCOMPARE(store().value(QStringLiteral("CommonSettings/NumMenuOnLMK")).toInt(), 2);
     QCOMPARE(store().value(QStringLiteral("CommonSettings/AvoidOverlappingMessages")).toBool(), false);
+    QCOMPARE(store().value(QStringLiteral("CommonSettings/GroupAnnouncementsAbove")).toInt(), 0);
     QCOMPARE(store().value(QStringLiteral("NagiosServers/1/ServerAddress")).toString(), QStringLiteral("127.0.0.1"));
 
     type(ui.edServerAddress, QStringLiteral("127.0.0.3"));
@@ -580,8 +582,8 @@ void tst_ProfileCommands::savingTheLastRunningProfileDisabledWarnsInTheTray()
     ui.actionSaveProfile->trigger();
     QVERIFY(answerer.boxes().isEmpty());
     QCOMPARE(ServerSession::activeSessionsCount, 0);
-    QCOMPARE(agent.lastTrayMessageTitle(), QStringLiteral("Vigitray: error"));
-    QCOMPARE(agent.lastTrayMessageText(), QStringLiteral("No active profile configurations found."));
+    QCOMPARE(agent.trayAlerts().lastTrayMessageTitle(), QStringLiteral("Vigitray: error"));
+    QCOMPARE(agent.trayAlerts().lastTrayMessageText(), QStringLiteral("No active profile configurations found."));
     QCOMPARE(store().value(QStringLiteral("NagiosServers/1/ProfileEnabled")).toBool(), false);
     VERIFY_STORE_MATCHES_SESSIONS(agent);
 }

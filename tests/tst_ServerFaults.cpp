@@ -283,7 +283,13 @@ void tst_ServerFaults::endlessBodyEndsAsAnError()
 {
     FaultyServer server{Fault::EndlessBody};
     QVERIFY(server.listen(QHostAddress::LocalHost));
-    ServerSession session(configFor(server.serverPort()), true);
+    // The test drives the polls itself. With the usual period the session's
+    // own timer gives a poll up as timed out after 30 s, which a busy machine
+    // can need before 256 MiB have come in: then only the cap ends a body,
+    // however long it takes.
+    ServerConfig config = configFor(server.serverPort());
+    config.RequestPeriod = 24 * 3600;
+    ServerSession session(config, true);
     QSignalSpy info(&session, &ServerSession::sendInformation);
 
     // The GUI thread keeps running while the body pours in.

@@ -276,6 +276,8 @@ void tst_ServerSession::requestsAndFirstPasses()
     QCOMPARE(nagios.server.requests().at(0).target, hostsTarget);
     QCOMPARE(nagios.server.requests().at(1).target, servicesTarget);
     QVERIFY(!nagios.server.requests().at(0).headers.contains("authorization"));
+    for (const FakeHttpServer::Request &request : nagios.server.requests())
+        QCOMPARE(request.headers.value("user-agent"), QByteArray("Vigitray/" VIGITRAY_VERSION));
 
     QCOMPARE(names(newsAt(news, 0)), (QStringList{"0 web01", "0 Mail Server"}));
     QCOMPARE(names(newsAt(news, 1)), QStringList{"0 SMTP:Mail Server"});

@@ -172,6 +172,8 @@ void tst_UpdateChecks::startUpCheck()
     QCOMPARE(updates->requests().first().target, versionFilePath);
     QCOMPARE(updates->requests().first().headers.value("host"),
              QByteArray("127.0.0.1:") + QByteArray::number(updates->port()));
+    // The program names itself, with the version the build states.
+    QCOMPARE(updates->requests().first().headers.value("user-agent"), QByteArray("Vigitray/" VIGITRAY_VERSION));
     // Quiet: the same version is no news.
     QVERIFY2(answerer.boxes().isEmpty(), qPrintable(answerer.texts().join(QLatin1Char('|'))));
     QVERIFY(agent.updateCheckTimer().isActive());
@@ -261,7 +263,7 @@ void tst_UpdateChecks::outcome()
 
     ModalAnswerer answerer;
     Vigitray agent;
-    const QString trayBefore = agent.lastTrayMessageText();
+    const QString trayBefore = agent.trayAlerts().lastTrayMessageText();
     if (how == QLatin1String("menu")) {
         QVERIFY(agent.form().actionCheckUpdates->isEnabled());
         agent.form().actionCheckUpdates->trigger();
@@ -287,12 +289,12 @@ void tst_UpdateChecks::outcome()
     }
     if (tray.isEmpty()) {
         // The sessions may have said their own word meanwhile; the checker said nothing.
-        QVERIFY2(agent.lastTrayMessageText() == trayBefore
-                     || agent.lastTrayMessageTitle() != QStringLiteral("Vigitray"),
-                 qPrintable(agent.lastTrayMessageText()));
+        QVERIFY2(agent.trayAlerts().lastTrayMessageText() == trayBefore
+                     || agent.trayAlerts().lastTrayMessageTitle() != QStringLiteral("Vigitray"),
+                 qPrintable(agent.trayAlerts().lastTrayMessageText()));
     } else {
-        QCOMPARE(agent.lastTrayMessageTitle(), QStringLiteral("Vigitray"));
-        QCOMPARE(agent.lastTrayMessageText(), tray);
+        QCOMPARE(agent.trayAlerts().lastTrayMessageTitle(), QStringLiteral("Vigitray"));
+        QCOMPARE(agent.trayAlerts().lastTrayMessageText(), tray);
     }
 
     // Every check, of any kind and outcome, restarts the daily countdown.

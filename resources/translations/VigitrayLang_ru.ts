@@ -63,6 +63,89 @@
     </message>
 </context>
 <context>
+    <name>AnnouncementBurst</name>
+    <message numerus="yes">
+        <source>%Ln host down</source>
+        <translation>
+            <numerusform>%Ln хост недоступен</numerusform>
+            <numerusform>%Ln хоста недоступны</numerusform>
+            <numerusform>%Ln хостов недоступны</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln hosts down</source>
+        <translation>
+            <numerusform>%Ln хост недоступен</numerusform>
+            <numerusform>%Ln хоста недоступны</numerusform>
+            <numerusform>%Ln хостов недоступны</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln service problem</source>
+        <translation>
+            <numerusform>%Ln служба с проблемой</numerusform>
+            <numerusform>%Ln службы с проблемами</numerusform>
+            <numerusform>%Ln служб с проблемами</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln service problems</source>
+        <translation>
+            <numerusform>%Ln служба с проблемой</numerusform>
+            <numerusform>%Ln службы с проблемами</numerusform>
+            <numerusform>%Ln служб с проблемами</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln host up</source>
+        <translation>
+            <numerusform>%Ln хост снова доступен</numerusform>
+            <numerusform>%Ln хоста снова доступны</numerusform>
+            <numerusform>%Ln хостов снова доступны</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln hosts up</source>
+        <translation>
+            <numerusform>%Ln хост снова доступен</numerusform>
+            <numerusform>%Ln хоста снова доступны</numerusform>
+            <numerusform>%Ln хостов снова доступны</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln service recovered</source>
+        <translation>
+            <numerusform>%Ln служба восстановлена</numerusform>
+            <numerusform>%Ln службы восстановлены</numerusform>
+            <numerusform>%Ln служб восстановлены</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln services recovered</source>
+        <translation>
+            <numerusform>%Ln служба восстановлена</numerusform>
+            <numerusform>%Ln службы восстановлены</numerusform>
+            <numerusform>%Ln служб восстановлены</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln change of status</source>
+        <translation>
+            <numerusform>%Ln изменение статуса</numerusform>
+            <numerusform>%Ln изменения статуса</numerusform>
+            <numerusform>%Ln изменений статуса</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln changes of status</source>
+        <translation>
+            <numerusform>%Ln изменение статуса</numerusform>
+            <numerusform>%Ln изменения статуса</numerusform>
+            <numerusform>%Ln изменений статуса</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>AutostartEntry</name>
     <message>
         <source>Can&apos;t create the folder %1.</source>
@@ -461,6 +544,25 @@ Monitoring for this profile is impossible.</source>
     <message>
         <source>The server offers no JSON status (statusjson.cgi); the status pages are read instead.</source>
         <translation>Сервер не отдаёт состояние в формате JSON (statusjson.cgi); вместо него читаются страницы состояния.</translation>
+    </message>
+</context>
+<context>
+    <name>SummaryWindow</name>
+    <message>
+        <source>Profile: %1</source>
+        <translation>Профиль: %1</translation>
+    </message>
+    <message>
+        <source>Close automatically</source>
+        <translation>Закрыть автоматически</translation>
+    </message>
+    <message>
+        <source>Show the list</source>
+        <translation>Показать список</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -1247,6 +1349,10 @@ Please enter another name.</source>
     <message>
         <source>Every current problem of every profile</source>
         <translation>Все текущие проблемы всех профилей</translation>
+    </message>
+    <message>
+        <source>One summary when a poll brings more changes than (0 - never)</source>
+        <translation>Одна сводка, когда опрос приносит больше изменений, чем (0 - никогда)</translation>
     </message>
 </context>
 </TS>

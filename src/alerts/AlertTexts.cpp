@@ -14,6 +14,8 @@ const char *const problemIcon = ":/icons/icon16x16-problem.png";
 const char *const serverProblemIcon = ":/icons/icon16x16-server-problem.png";
 const char *const problemFlashIcons[2] = {":/icons/icon16x16-host-down-1.png", ":/icons/icon16x16-host-down-2.png"};
 const char *const recoveryFlashIcons[2] = {":/icons/icon16x16-host-up-1.png", ":/icons/icon16x16-host-up-2.png"};
+const char *const problemSoundFile = "HostDown.wav";
+const char *const recoverySoundFile = "HostUp.wav";
 
 namespace {
 

@@ -18,6 +18,10 @@ extern const char *const serverProblemIcon;
 extern const char *const problemFlashIcons[2];
 extern const char *const recoveryFlashIcons[2];
 
+// The sounds of a problem and of a recovery, in the application directory.
+extern const char *const problemSoundFile;
+extern const char *const recoverySoundFile;
+
 // Icon that tells how the sessions are doing; known problems play no part.
 QString trayIconFor(int activeSessions, int failedSessions);
 

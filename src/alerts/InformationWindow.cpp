@@ -11,7 +11,9 @@ namespace {
 
 int minuteMilliseconds = 60000;
 
-Qt::WindowFlags popupFlags(bool stayOnTop)
+} // namespace
+
+Qt::WindowFlags InformationWindow::popupFlags(bool stayOnTop)
 {
     Qt::WindowFlags flags = Qt::SubWindow | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint;
@@ -20,7 +22,10 @@ Qt::WindowFlags popupFlags(bool stayOnTop)
     return flags;
 }
 
-} // namespace
+int InformationWindow::minuteForPopups()
+{
+    return minuteMilliseconds;
+}
 
 InformationWindow::InformationWindow(QWidget *parent, const NagiosObjectInfo &info, const ServerConfig &config,
                                      const QPoint &position)

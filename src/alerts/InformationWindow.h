@@ -30,6 +30,9 @@ public:
 
     // Length of the auto-close time's unit, a minute unless a test shortens it.
     static void setMinuteForTests(int milliseconds);
+    static int minuteForPopups();
+    // Frame and stacking of every alert popup.
+    static Qt::WindowFlags popupFlags(bool stayOnTop);
 
     // The commands' menu; null in a recovery's popup.
     QMenu *commandsMenu() const { return commands; }

@@ -1,16 +1,12 @@
 #include "Vigitray.h"
 
-#include "AlertTexts.h"
 #include "About.h"
+#include "AlertTexts.h"
 #include "AutostartEntry.h"
 #include "CommandLine.h"
 #include "HttpUpdater.h"
-#include "InformationWindow.h"
 #include "NagiosActions.h"
-#include "ObjectsMenu.h"
-#include "ObjectsMenuModel.h"
 #include "PasswordStore.h"
-#include "PopupPlacement.h"
 #include "ProblemsFeed.h"
 #include "ProblemsModel.h"
 #include "ProblemsWindow.h"
@@ -21,9 +17,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
-#include <QDateTime>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -32,7 +25,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
-#include <QSoundEffect>
 #include <QStyle>
 #include <QUrl>
 
@@ -47,8 +39,6 @@ const char *const updateFileName = "latest-version-fbsd.txt";
 const char *const programmCatalogPrefix = "VigitrayLang_";
 const char *const commonCatalogPrefix = "qt_";
 const char *const resourceCatalogDir = ":/translators/";
-const char *const hostDownSound = "HostDown.wav";
-const char *const hostUpSound = "HostUp.wav";
 
 
 QRect screenGeometryOf(const QWidget *widget)
@@ -70,6 +60,7 @@ Vigitray::Vigitray(QWidget *parent)
     , problemsModel(new ProblemsModel(this))
 {
     ui.setupUi(this);
+    alerts = new TrayAlerts(this, sessions);
     placeCentred();
     setUpProfilesMenu();
 
@@ -96,14 +87,13 @@ Vigitray::Vigitray(QWidget *parent)
         }
     }
 
-    popupPosition = QPoint(100, 100);
-
     updater = new HttpUpdater(QStringLiteral(VIGITRAY_UPDATE_HOST), 80, QString::fromLatin1(updatePath),
                               QString::fromLatin1(updateFileName), false, false, true);
 
     actions = new NagiosActions(this);
     connect(actions, &NagiosActions::confirmation, this, [this](const QString &title, const QString &text) {
-        showTrayMessage(title, text, QSystemTrayIcon::Information, 5000);
+        alerts->forgetTrayMessageTarget();
+        alerts->showTrayMessage(title, text, QSystemTrayIcon::Information, 5000);
     });
 
     for (const ServerConfig &record : std::as_const(profiles))
@@ -127,8 +117,8 @@ Vigitray::Vigitray(QWidget *parent)
         }
     } else {
         qCDebug(lcCore) << "Can't launch any server profile.";
-        updateTrayToolTip();
-        showTrayMessage(tr("Vigitray: error"), tr("Can't launch any server profile."),
+        alerts->updateTrayToolTip();
+        alerts->showTrayMessage(tr("Vigitray: error"), tr("Can't launch any server profile."),
                              QSystemTrayIcon::Critical, 10000);
     }
 }
@@ -178,11 +168,8 @@ void Vigitray::setUpTrayIcon()
     trayMenu.addSeparator();
     trayMenu.addAction(ui.actionQuit);
 
-    setTrayIcon(shownTrayIcon);
-    trayIcon.setToolTip(QStringLiteral("Vigitray"));
-    trayIcon.setVisible(true);
-    trayIcon.setContextMenu(&trayMenu);
-    connect(&trayIcon, &QSystemTrayIcon::activated, this, &Vigitray::trayIconActivated);
+    alerts->systemTrayIcon().setContextMenu(&trayMenu);
+    alerts->systemTrayIcon().setVisible(true);
 }
 
 void Vigitray::connectSignals()
@@ -194,11 +181,11 @@ void Vigitray::connectSignals()
     connect(ui.btnOk, &QPushButton::clicked, this, &Vigitray::configSaveAndClose);
     connect(ui.actionQuit, &QAction::triggered, qApp, &QCoreApplication::quit);
     connect(ui.actionConfig, &QAction::triggered, this, qOverload<>(&Vigitray::showAndReadConfig));
-    connect(ui.actionCloseAll, &QAction::triggered, this, &Vigitray::closeAllPopups);
+    connect(ui.actionCloseAll, &QAction::triggered, alerts, &TrayAlerts::closeAllPopups);
+    connect(alerts, &TrayAlerts::configurationRequested, this, qOverload<>(&Vigitray::showAndReadConfig));
+    connect(alerts, &TrayAlerts::commandChosen, this, &Vigitray::requestCommand);
     connect(ui.actionAbout, &QAction::triggered, this, &Vigitray::showAbout);
     connect(ui.actionProblems, &QAction::triggered, this, &Vigitray::showProblemsWindow);
-    connect(&trayIcon, &QSystemTrayIcon::messageClicked, this, &Vigitray::trayMessageClicked);
-    connect(&flashTimer, &QTimer::timeout, this, &Vigitray::trayFlashed);
     connect(ui.cbUseTrayMessages, &QCheckBox::toggled, this, &Vigitray::useTrayMsgsClicked);
     connect(updater, &HttpUpdater::checkUpdateFinished, this, &Vigitray::checkUpdateFinished);
     connect(ui.actionCheckUpdates, &QAction::triggered, this, &Vigitray::checkUpdates);
@@ -258,6 +245,7 @@ bool Vigitray::loadConfiguration(QList<ServerConfig> &profiles)
     DisableLocalization = common.DisableLocalization;
     DisableAutoUpdate = common.DisableAutoUpdate;
     NumMenuOnLMK = common.NumMenuOnLMK;
+    GroupAnnouncementsAbove = common.GroupAnnouncementsAbove;
 
     applyLoadedCommonSettings();
 
@@ -275,6 +263,7 @@ void Vigitray::applyLoadedCommonSettings()
     prepareApplicationDirectory();
     ui.retranslateUi(this);
     showCommonSettings();
+    applyAlertSettings();
 }
 
 bool Vigitray::convertOldConfiguration(QSettings &settings, QList<ServerConfig> &profiles)
@@ -433,9 +422,12 @@ void Vigitray::saveCommonSettings()
 
     NumMenuOnLMK = ui.rbHostOnLMK->isChecked() ? 1 : ui.rbSrvcsOnLMK->isChecked() ? 2 : 0;
     settings->setValue(QStringLiteral("NumMenuOnLMK"), NumMenuOnLMK);
+    GroupAnnouncementsAbove = ui.spinBoxGroupAbove->value();
+    settings->setValue(QStringLiteral("GroupAnnouncementsAbove"), GroupAnnouncementsAbove);
     settings->endGroup();
 
     applyStartAtLogin();
+    applyAlertSettings();
 }
 
 void Vigitray::reportPasswordStoreProblem()
@@ -622,7 +614,7 @@ void Vigitray::prepareApplicationDirectory()
     installTranslators(!DisableLocalization);
 
     // A file already there is the user's choice and stays.
-    for (const char *sound : {hostDownSound, hostUpSound}) {
+    for (const char *sound : {AlertTexts::problemSoundFile, AlertTexts::recoverySoundFile}) {
         const QString target = appDir.filePath(QString::fromLatin1(sound));
         if (!QFileInfo::exists(target)
             && QFile::copy(QStringLiteral(":/sounds/") + QString::fromLatin1(sound), target)) {
@@ -965,6 +957,7 @@ void Vigitray::showCommonSettings()
     ui.cbDisableAutoUpdate->setChecked(DisableAutoUpdate);
     ui.cbDisableLocalization->setChecked(DisableLocalization);
     ui.cbStartAtLogin->setChecked(AutostartEntry::isEnabled());
+    ui.spinBoxGroupAbove->setValue(GroupAnnouncementsAbove);
     if (NumMenuOnLMK == 1)
         ui.rbHostOnLMK->setChecked(true);
     else if (NumMenuOnLMK == 2)
@@ -1097,12 +1090,12 @@ bool Vigitray::profileSave()
     configModified = false;
     if (ServerSession::activeSessionsCount < 1) {
         qCDebug(lcCore) << "No active profile configurations found.";
-        updateTrayToolTip();
-        showTrayMessage(tr("Vigitray: error"), tr("No active profile configurations found."),
+        alerts->updateTrayToolTip();
+        alerts->showTrayMessage(tr("Vigitray: error"), tr("No active profile configurations found."),
                         QSystemTrayIcon::Critical, 10000);
     }
-    updateTrayIcon();
-    updateTrayToolTip();
+    alerts->updateTrayIcon();
+    alerts->updateTrayToolTip();
     return true;
 }
 
@@ -1111,7 +1104,7 @@ void Vigitray::configSaveAndClose()
     saveCommonSettings();
     if (profileSave()) {
         hide();
-        updateTrayToolTip();
+        alerts->updateTrayToolTip();
     }
 }
 
@@ -1149,8 +1142,8 @@ void Vigitray::profileNew()
     if (!askToSaveChanges())
         return;
     openNameDialog(tr("Enter new profile name"), &Vigitray::newProfileName);
-    updateTrayToolTip();
-    updateTrayIcon();
+    alerts->updateTrayToolTip();
+    alerts->updateTrayIcon();
 }
 
 void Vigitray::newProfileName(QString newName)
@@ -1196,8 +1189,8 @@ void Vigitray::newProfileName(QString newName)
         setProfileControlsLocked(false);
     connectSession(session);
     ui.edServerAddress->setFocus();
-    updateTrayToolTip();
-    updateTrayIcon();
+    alerts->updateTrayToolTip();
+    alerts->updateTrayIcon();
 }
 
 void Vigitray::profileSetDefault()
@@ -1212,8 +1205,8 @@ void Vigitray::profileSetDefault()
         return;
     showDefaultsInForm(false);
     configModified = true;
-    updateTrayToolTip();
-    updateTrayIcon();
+    alerts->updateTrayToolTip();
+    alerts->updateTrayIcon();
 }
 
 void Vigitray::profileRename()
@@ -1315,8 +1308,8 @@ void Vigitray::profileDelete()
     } else {
         showConfigInForm(QString());
     }
-    updateTrayToolTip();
-    updateTrayIcon();
+    alerts->updateTrayToolTip();
+    alerts->updateTrayIcon();
 }
 
 void Vigitray::serverProfileChanged(QString profileName)
@@ -1340,153 +1333,20 @@ void Vigitray::showAbout()
 }
 
 // ---------------------------------------------------------------------------
-// Alerts and tray
+// Alerts and tray: the work is TrayAlerts'; these pass the sessions' news on
 // ---------------------------------------------------------------------------
 
-void Vigitray::showTrayMessage(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
-                               int milliseconds)
+QSystemTrayIcon &Vigitray::systemTrayIcon()
 {
-    shownTrayTitle = title;
-    shownTrayText = text;
-    trayIcon.showMessage(title, text, icon, milliseconds);
+    return alerts->systemTrayIcon();
 }
 
-void Vigitray::setTrayIcon(const QString &path)
+void Vigitray::applyAlertSettings()
 {
-    shownTrayIcon = path;
-    auto icon = trayIcons.constFind(path);
-    if (icon == trayIcons.constEnd())
-        icon = trayIcons.insert(path, QIcon(path));
-    trayIcon.setIcon(*icon);
-}
-
-void Vigitray::updateTrayIcon()
-{
-    setTrayIcon(AlertTexts::trayIconFor(ServerSession::activeSessionsCount, ServerSession::failedSessionsCount));
-}
-
-void Vigitray::updateTrayToolTip()
-{
-    AlertTexts::ProblemCounts counts;
-    for (const ServerSession *session : std::as_const(sessions)) {
-        counts.hosts += session->problemHostsCount();
-        counts.services += session->problemServicesCount();
-        counts.handledHosts += session->handledHostsCount();
-        counts.handledServices += session->handledServicesCount();
-    }
-    trayIcon.setToolTip(
-        AlertTexts::toolTip(ServerSession::activeSessionsCount, counts, QDateTime::currentDateTime()));
-}
-
-QString Vigitray::statusPageUrl(const ServerConfig &config, int kind) const
-{
-    return AlertTexts::statusPageUrl(config, kind);
-}
-
-void Vigitray::showObjectsMenu(int kind)
-{
-    QList<ObjectsMenuModel::ProfileProblems> profiles;
-    for (const ServerSession *session : std::as_const(sessions))
-        profiles.append({session->config(), session->isFailed(), session->problemHosts(), session->problemServices()});
-
-    ObjectsMenu menu;
-    for (const ObjectsMenuModel::Entry &entry : ObjectsMenuModel::build(profiles, kind)) {
-        if (entry.separator)
-            menu.addSeparator();
-        else
-            menu.addEntry(entry);
-    }
-
-    const QPoint position = PopupPlacement::menuPosition(QCursor::pos(), menu.sizeHint(),
-                                                         screenGeometryOf(this).size());
-    activateWindow();
-    connect(&menu, &QMenu::triggered, this, &Vigitray::hostsSrvcsMenuHandler);
-    connect(&menu, &ObjectsMenu::commandChosen, this, &Vigitray::requestCommand);
-    menu.exec(position);
-}
-
-void Vigitray::nextPopupPosition()
-{
-    PopupPlacement::Cascade cascade{popupPosition, popupFlagX, popupFlagY};
-    PopupPlacement::step(cascade, screenGeometryOf(this).size(), AvoidOverlappingMessages,
-                         frameGeometry().size() - size());
-    popupPosition = cascade.position;
-    popupFlagX = cascade.flagX;
-    popupFlagY = cascade.flagY;
-}
-
-void Vigitray::announceStatusChange(const ServerConfig &config, const NagiosObjectInfo &info)
-{
-    if (config.UseTrayMessages) {
-        lastTrayMessageLink = config.OpenUrlFromTray ? info.objectLink : QString();
-        showTrayMessage(AlertTexts::trayMessageTitle(info),
-                        AlertTexts::trayMessageText(info, config.ProfileName, ServerSession::activeSessionsCount),
-                        info.objectState == 0 ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information, 10000);
-    } else {
-        nextPopupPosition();
-        auto *window = new InformationWindow(nullptr, info, config, popupPosition);
-        connect(this, &Vigitray::closeAllInformWin, window, &QWidget::close);
-        connect(window, &InformationWindow::commandChosen, this, &Vigitray::requestCommand);
-    }
-
-    if (config.FlashesInTray)
-        startTrayFlashing(info.objectState == 1);
-
-    if (!config.DisableSounds)
-        alertSound(info.objectState == 1)->play();
-}
-
-QSoundEffect *Vigitray::alertSound(bool recovery)
-{
-    QSoundEffect *&effect = recovery ? recoverySound : problemSound;
-    if (!effect)
-        effect = new QSoundEffect(this);
-    const QUrl source = QUrl::fromLocalFile(appDir.path() + QLatin1Char('/')
-                                            + QLatin1String(recovery ? hostUpSound : hostDownSound));
-    if (effect->source() != source)
-        effect->setSource(source);
-    return effect;
-}
-
-void Vigitray::startTrayFlashing(bool recovery)
-{
-    flashStepsLeft = 12;
-    if (flashTimer.isActive())
-        flashTimer.stop();
-    flashRecovery = recovery;
-    flashIcon = AlertTexts::firstFlashIcon(recovery);
-    setTrayIcon(flashIcon);
-    flashTimer.start(400);
-}
-
-void Vigitray::trayFlashed()
-{
-    if (--flashStepsLeft <= 0) {
-        flashTimer.stop();
-        updateTrayIcon();
-        return;
-    }
-    if (!flashIcon.isEmpty()) {
-        flashIcon = AlertTexts::nextFlashIcon(flashIcon, flashRecovery);
-        setTrayIcon(flashIcon);
-    }
-}
-
-void Vigitray::trayIconActivated(QSystemTrayIcon::ActivationReason reason)
-{
-    if (reason == QSystemTrayIcon::Trigger) {
-        showObjectsMenu(NumMenuOnLMK == 0 ? 0 : NumMenuOnLMK == 1 ? 1 : 2);
-    } else if (reason == QSystemTrayIcon::MiddleClick) {
-        if (NumMenuOnLMK == 1)
-            showObjectsMenu(2);
-        else if (NumMenuOnLMK == 2)
-            showObjectsMenu(1);
-    }
-}
-
-void Vigitray::closeAllPopups()
-{
-    emit closeAllInformWin();
+    alerts->setAvoidOverlappingMessages(AvoidOverlappingMessages);
+    alerts->setLeftClickMenu(NumMenuOnLMK);
+    alerts->setGroupAnnouncementsAbove(GroupAnnouncementsAbove);
+    alerts->setSoundDirectory(appDir.path());
 }
 
 void Vigitray::newStatusData(QList<NagiosObjectInfo> infoList)
@@ -1496,61 +1356,35 @@ void Vigitray::newStatusData(QList<NagiosObjectInfo> infoList)
         qCDebug(lcCore) << "Unknown sender! Exit from function.";
         return;
     }
-    const ServerConfig config = session->config();
-    for (const NagiosObjectInfo &info : std::as_const(infoList))
-        announceStatusChange(config, info);
-    updateTrayToolTip();
+    alerts->announce(session->config(), infoList);
 }
 
 void Vigitray::reciveInfoMessage(QString errorDescr, ServerSession::InfoMessageType msgType)
 {
-    lastTrayMessageLink.clear();
-    updateTrayIcon();
+    alerts->showSessionMessage(errorDescr, msgType);
+    if (msgType != ServerSession::FatalErrorMessage)
+        return;
 
-    switch (msgType) {
-    case ServerSession::InfoMessage:
-        showTrayMessage(tr("Vigitray: information"), errorDescr, QSystemTrayIcon::Information, 10000);
-        break;
-    case ServerSession::ErrorMessage:
-        updateTrayToolTip();
-        showTrayMessage(tr("Vigitray: error"), errorDescr, QSystemTrayIcon::Critical, 10000);
-        break;
-    case ServerSession::FatalErrorMessage: {
-        updateTrayToolTip();
-        // The box runs a nested event loop in which the profile may be deleted.
-        const QPointer<ServerSession> session = qobject_cast<ServerSession *>(sender());
-        const QString profileName = session ? session->config().ProfileName : QString();
-        QMessageBox box(QMessageBox::Critical, tr("Vigitray: error"),
-                        errorDescr
-                            + tr("\n\"Yes\" - terminate programm's execution.\n\"No\" - continue programm's "
-                                 "execution without changing configuration.\n\"Cancel\" - open settings."),
-                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
-        box.setDefaultButton(QMessageBox::Cancel);
-        // The description may carry the server's words; never markup.
-        box.setTextFormat(Qt::PlainText);
-        const int answer = box.exec();
-        if (answer == QMessageBox::Yes) {
-            QCoreApplication::quit();
-        } else if (answer == QMessageBox::No) {
-            if (session)
-                session->start();
-        } else {
-            showAndReadConfig(profileName);
-        }
-        break;
+    // The box runs a nested event loop in which the profile may be deleted.
+    const QPointer<ServerSession> session = qobject_cast<ServerSession *>(sender());
+    const QString profileName = session ? session->config().ProfileName : QString();
+    QMessageBox box(QMessageBox::Critical, tr("Vigitray: error"),
+                    errorDescr
+                        + tr("\n\"Yes\" - terminate programm's execution.\n\"No\" - continue programm's "
+                             "execution without changing configuration.\n\"Cancel\" - open settings."),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Cancel);
+    // The description may carry the server's words; never markup.
+    box.setTextFormat(Qt::PlainText);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Yes) {
+        QCoreApplication::quit();
+    } else if (answer == QMessageBox::No) {
+        if (session)
+            session->start();
+    } else {
+        showAndReadConfig(profileName);
     }
-    default:
-        break;
-    }
-}
-
-void Vigitray::hostsSrvcsMenuHandler(QAction *action)
-{
-    const QString datum = action->data().toString();
-    if (datum.isEmpty())
-        showAndReadConfig(QString());
-    else if (AlertTexts::isWebLink(datum))
-        QDesktopServices::openUrl(QUrl(datum));
 }
 
 void Vigitray::requestCommand(const QString &profileName, const NagiosObjectInfo &info, CommandKind kind)
@@ -1558,12 +1392,6 @@ void Vigitray::requestCommand(const QString &profileName, const NagiosObjectInfo
     for (const ServerSession *session : std::as_const(sessions))
         if (session->config().ProfileName == profileName)
             actions->request(session->config(), info, kind);
-}
-
-void Vigitray::trayMessageClicked()
-{
-    if (AlertTexts::isWebLink(lastTrayMessageLink))
-        QDesktopServices::openUrl(QUrl(lastTrayMessageLink));
 }
 
 void Vigitray::showProblemsWindow()
@@ -1642,8 +1470,8 @@ void Vigitray::checkUpdateFinished()
                                      tr("You are using the latest stable version of the program."));
         }
     } else if (!quietUpdateCheck) {
-        lastTrayMessageLink.clear();
-        showTrayMessage(QStringLiteral("Vigitray"),
+        alerts->forgetTrayMessageTarget();
+        alerts->showTrayMessage(QStringLiteral("Vigitray"),
                         tr("Can't get information about latest version: '") + updater->errorString()
                             + QLatin1Char('\''),
                         QSystemTrayIcon::Warning, 10000);

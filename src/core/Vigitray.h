@@ -1,18 +1,16 @@
 // The main object: the configuration window and the owner of everything the
-// program runs — sessions, tray icon, menus, timers, translators, updater.
+// program runs — sessions, the tray alerts, menus, timers, translators, updater.
 #pragma once
 
 #include "CommandKind.h"
 #include "ServerConfig.h"
 #include "ServerSession.h"
+#include "TrayAlerts.h"
 #include "ui_Vigitray.h"
 
 #include <QDir>
-#include <QHash>
-#include <QIcon>
 #include <QList>
 #include <QMenu>
-#include <QPoint>
 #include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -26,7 +24,6 @@ class HttpUpdater;
 class ProblemsModel;
 class ProblemsWindow;
 class NagiosActions;
-class QSoundEffect;
 class QCloseEvent;
 
 class Vigitray : public QWidget
@@ -48,7 +45,8 @@ public:
 
     // Read access for tests and the demo.
     const QList<ServerSession *> &serverSessions() const { return sessions; }
-    QSystemTrayIcon &systemTrayIcon() { return trayIcon; }
+    QSystemTrayIcon &systemTrayIcon();
+    TrayAlerts &trayAlerts() { return *alerts; }
     Ui::VigitrayClass &form() { return ui; }
     // For tests: the update checker and its daily timer.
     HttpUpdater *updateChecker() const { return updater; }
@@ -82,33 +80,10 @@ public:
     void showCommonSettings();
     void connectModifyTracking(QObject *root);
 
-    // Tray.
-    // Every balloon goes through here; the last one stays readable for tests.
-    void showTrayMessage(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
-                         int milliseconds);
-    QString lastTrayMessageTitle() const { return shownTrayTitle; }
-    QString lastTrayMessageText() const { return shownTrayText; }
-    void updateTrayIcon();
-    void updateTrayToolTip();
-    void showObjectsMenu(int kind);
-    void nextPopupPosition();
-    void announceStatusChange(const ServerConfig &config, const NagiosObjectInfo &info);
-    void startTrayFlashing(bool recovery);
-    QString statusPageUrl(const ServerConfig &config, int kind) const;
-    // For tests: the icon shown in the tray, the link a click on the last
-    // balloon opens, and the effect playing the problem or recovery sound
-    // (made on first use).
-    QString trayIconPath() const { return shownTrayIcon; }
-    QString trayMessageLink() const { return lastTrayMessageLink; }
-    QSoundEffect *alertSound(bool recovery);
-
     // A command the user chose for an object of a profile, run with that
     // profile's current settings; nothing when the profile is gone.
     void requestCommand(const QString &profileName, const NagiosObjectInfo &info, CommandKind kind);
     NagiosActions *nagiosActions() const { return actions; }
-
-signals:
-    void closeAllInformWin();
 
 public slots:
     void showAndReadConfig(QString profileName);
@@ -122,9 +97,6 @@ public slots:
     void delService();
     bool isSavingConfigOk();
     void configSaveAndClose();
-    void trayFlashed();
-    void trayIconActivated(QSystemTrayIcon::ActivationReason reason);
-    void closeAllPopups();
     void showAbout();
     void checkUpdates();
     void checkUpdatesQuiet();
@@ -141,8 +113,6 @@ public slots:
     void onConfigModify(QString text);
     void newStatusData(QList<NagiosObjectInfo> infoList);
     void reciveInfoMessage(QString errorDescr, ServerSession::InfoMessageType msgType);
-    void hostsSrvcsMenuHandler(QAction *action);
-    void trayMessageClicked();
     void showProblemsWindow();
 
 private slots:
@@ -168,24 +138,18 @@ private:
     bool askToSaveChanges();
     void openNameDialog(const QString &title, void (Vigitray::*receiver)(QString));
     void showNameTakenWarning(const QString &newName);
-    void setTrayIcon(const QString &path);
+    void applyAlertSettings();
 
     Ui::VigitrayClass ui;
     QList<ServerSession *> sessions;
     QTranslator commonTranslator;
     QTranslator programmTranslator;
     QDir appDir;
-    QSystemTrayIcon trayIcon;
+    TrayAlerts *alerts = nullptr;
     QMenu trayMenu;
     QMenu profilesMenu;
-    QTimer flashTimer;
     QTimer updateTimer;
-    QPoint popupPosition;
-    bool flashRecovery = false;
     bool quietUpdateCheck = true;
-    QString flashIcon;
-    int flashStepsLeft = 0;
-    QString lastTrayMessageLink;
     HttpUpdater *updater = nullptr;
     NagiosActions *actions = nullptr;
     QString currentProfileName;
@@ -194,22 +158,11 @@ private:
     bool DisableLocalization = false;
     bool DisableAutoUpdate = false;
     int NumMenuOnLMK = 0;
+    int GroupAnnouncementsAbove = 10;
 
-    QString shownTrayTitle;
-    QString shownTrayText;
     bool startFailed = false;
     bool storeUnreadable = false;
     bool passwordProblemReported = false;
-    bool popupFlagX = true;
-    bool popupFlagY = true;
-    QString shownTrayIcon = QStringLiteral(":/icons/icon16x16.png"); // set by setUpTrayIcon
-    // One icon per file for the whole run. The tray scales the icon to its
-    // own size and keeps the result in the global pixmap cache under a key of
-    // the icon's pixmap, so a fresh QIcon for every flash would add an entry
-    // each time until the cache is full.
-    QHash<QString, QIcon> trayIcons;
-    QSoundEffect *problemSound = nullptr;
-    QSoundEffect *recoverySound = nullptr;
     ProblemsModel *problemsModel = nullptr;
     std::unique_ptr<ProblemsWindow> problemsWin;
 };

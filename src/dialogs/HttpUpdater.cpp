@@ -1,5 +1,6 @@
 #include "HttpUpdater.h"
 
+#include "ProgramVersion.h"
 #include "UpdateInfo.h"
 
 #include <QLoggingCategory>
@@ -93,6 +94,7 @@ void HttpUpdater::check()
     // A redirect is reported like any other status that is not 200.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(transferTimeoutMs);
+    ProgramVersion::identify(request);
 
     http = new QNetworkAccessManager;
     bodyTooLarge = false;

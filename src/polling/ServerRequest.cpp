@@ -1,5 +1,7 @@
 #include "ServerRequest.h"
 
+#include "ProgramVersion.h"
+
 #include "ServerConfig.h"
 
 #include <QCoreApplication>
@@ -24,7 +26,7 @@ struct SessionTexts
 
 QByteArray userAgent()
 {
-    return QByteArrayLiteral("Vigitray/" VIGITRAY_VERSION);
+    return ProgramVersion::userAgent();
 }
 
 QUrl url(const ServerConfig &config, const QString &pathAndQuery)

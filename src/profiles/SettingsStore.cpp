@@ -153,6 +153,7 @@ void SettingsStore::writeDefaultConfiguration()
     settings->setValue(QStringLiteral("DisableLocalization"), false);
     settings->setValue(QStringLiteral("DisableAutoUpdate"), false);
     settings->setValue(QStringLiteral("NumMenuOnLMK"), 0);
+    settings->setValue(QStringLiteral("GroupAnnouncementsAbove"), CommonSettings().GroupAnnouncementsAbove);
     settings->endGroup();
     settings->beginWriteArray(serversArray, 0);
     settings->endArray();
@@ -181,6 +182,8 @@ CommonSettings SettingsStore::readCommonSettings(QSettings &settings)
     c.DisableLocalization = settings.value(QStringLiteral("DisableLocalization"), d.DisableLocalization).toBool();
     c.DisableAutoUpdate = settings.value(QStringLiteral("DisableAutoUpdate"), d.DisableAutoUpdate).toBool();
     c.NumMenuOnLMK = settings.value(QStringLiteral("NumMenuOnLMK"), d.NumMenuOnLMK).toInt();
+    c.GroupAnnouncementsAbove =
+        qMax(0, settings.value(QStringLiteral("GroupAnnouncementsAbove"), d.GroupAnnouncementsAbove).toInt());
     return c;
 }
 

@@ -83,7 +83,7 @@
 # lighttpd.conf, htpasswd, server.pem), var/ (owned by the Nagios user:
 # status.dat, objects.cache, nagios.log, rw/nagios.cmd, rw/nagios.qh,
 # spool/checkresults), state/ (the states set), bin/check-state, log/ (lighttpd
-# and daemon output), www/, nagios.pid, lighttpd.pid, watchdog.pid, ports.
+# and daemon output, access.log with each request's User-Agent), www/, nagios.pid, lighttpd.pid, watchdog.pid, ports.
 
 set -euo pipefail
 export PATH="/usr/sbin:/usr/bin:/sbin:/bin:${PATH:-}"
@@ -539,7 +539,7 @@ EOF
 
 write_lighttpd_config() {
     local dir=$1 port=$2 https_port=$3 user=$4 web_user=$5 web_group=$6
-    local modules='"mod_alias", "mod_setenv", "mod_auth", "mod_authn_file", "mod_cgi"'
+    local modules='"mod_alias", "mod_setenv", "mod_auth", "mod_authn_file", "mod_cgi", "mod_accesslog"'
     [[ -n $https_port ]] && modules+=', "mod_openssl"'
     {
         echo "# lighttpd of the sandbox: the Nagios CGIs under /nagios/cgi-bin/, web files under /nagios/."
@@ -550,6 +550,9 @@ write_lighttpd_config() {
         echo "server.pid-file = \"$dir/lighttpd.pid\""
         echo "server.errorlog = \"$dir/log/lighttpd-error.log\""
         echo "server.tag = \"lighttpd\""
+        # Every request with the client's User-Agent, as an administrator would read it.
+        echo "accesslog.filename = \"$dir/log/access.log\""
+        echo 'accesslog.format = "%h %t \"%r\" %>s %b \"%{User-Agent}i\""'
         if [[ -n $web_user ]]; then
             echo "server.username = \"$web_user\""
             echo "server.groupname = \"$web_group\""
@@ -693,7 +696,7 @@ cmd_start() {
     # $web_user and read the configuration, status.dat and objects.cache.
     chmod 0755 "$dir" "$dir"/{etc,bin,www,state,state/host,state/service}
     chmod 0755 "$dir/log"
-    touch "$dir/log/lighttpd-error.log"
+    touch "$dir/log/lighttpd-error.log" "$dir/log/access.log"
     chmod 0644 "$dir"/etc/{nagios.cfg,cgi.cfg,base.cfg,objects.cfg,resource.cfg,lighttpd.conf}
     if [[ $EUID -eq 0 ]]; then
         chown -R "$nagios_user:$nagios_group" "$dir/var"
@@ -703,8 +706,8 @@ cmd_start() {
         # on to the pipe.
         chgrp "$web_group" "$dir/var/rw"
         chmod 2770 "$dir/var/rw"
-        # lighttpd opens its error log after dropping to $web_user.
-        chown "$web_user:$web_group" "$dir/log/lighttpd-error.log"
+        # lighttpd opens its logs after dropping to $web_user.
+        chown "$web_user:$web_group" "$dir/log/lighttpd-error.log" "$dir/log/access.log"
         for f in htpasswd server.pem; do
             if [[ -e $dir/etc/$f ]]; then
                 chown "root:$web_group" "$dir/etc/$f"

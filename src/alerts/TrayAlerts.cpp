@@ -1,0 +1,319 @@
+#include "TrayAlerts.h"
+
+#include "AlertTexts.h"
+#include "AnnouncementBurst.h"
+#include "InformationWindow.h"
+#include "ObjectsMenu.h"
+#include "ObjectsMenuModel.h"
+#include "PopupPlacement.h"
+#include "SummaryWindow.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <QSoundEffect>
+#include <QUrl>
+#include <QWidget>
+
+Q_LOGGING_CATEGORY(lcAlerts, "vigitray.alerts")
+
+namespace {
+
+const int flashSteps = 12;
+const int flashStepMilliseconds = 400;
+const int balloonMilliseconds = 10000;
+// A sound whose end is never reported (no audio device) is let go after this.
+const int soundLifetimeMilliseconds = 30000;
+
+// The session messages have always been the main object's texts.
+struct VigitrayTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(Vigitray)
+};
+
+QRect screenGeometryOf(const QWidget *widget)
+{
+    const QScreen *screen = widget ? widget->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
+} // namespace
+
+TrayAlerts::TrayAlerts(QWidget *window, const QList<ServerSession *> &sessions)
+    : QObject(window),
+      window(window),
+      sessions(sessions),
+      shownTrayIcon(QString::fromLatin1(AlertTexts::normalIcon))
+{
+    setTrayIcon(shownTrayIcon);
+    trayIcon.setToolTip(QStringLiteral("Vigitray"));
+    connect(&trayIcon, &QSystemTrayIcon::activated, this, &TrayAlerts::trayIconActivated);
+    connect(&trayIcon, &QSystemTrayIcon::messageClicked, this, &TrayAlerts::trayMessageClicked);
+    connect(&flashTimer, &QTimer::timeout, this, &TrayAlerts::trayFlashed);
+}
+
+TrayAlerts::~TrayAlerts() = default;
+
+int TrayAlerts::leftClickMenuKind() const
+{
+    return leftClickMenu == 0 ? 0 : leftClickMenu == 1 ? 1 : 2;
+}
+
+void TrayAlerts::showTrayMessage(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
+                                 int milliseconds)
+{
+    shownTrayTitle = title;
+    shownTrayText = text;
+    trayIcon.showMessage(title, text, icon, milliseconds);
+}
+
+void TrayAlerts::forgetTrayMessageTarget()
+{
+    lastTrayMessageLink.clear();
+    lastTrayMessageProfile.clear();
+}
+
+void TrayAlerts::setTrayIcon(const QString &path)
+{
+    shownTrayIcon = path;
+    auto icon = trayIcons.constFind(path);
+    if (icon == trayIcons.constEnd())
+        icon = trayIcons.insert(path, QIcon(path));
+    trayIcon.setIcon(*icon);
+}
+
+void TrayAlerts::updateTrayIcon()
+{
+    setTrayIcon(AlertTexts::trayIconFor(ServerSession::activeSessionsCount, ServerSession::failedSessionsCount));
+}
+
+void TrayAlerts::updateTrayToolTip()
+{
+    AlertTexts::ProblemCounts counts;
+    for (const ServerSession *session : sessions) {
+        counts.hosts += session->problemHostsCount();
+        counts.services += session->problemServicesCount();
+        counts.handledHosts += session->handledHostsCount();
+        counts.handledServices += session->handledServicesCount();
+    }
+    trayIcon.setToolTip(AlertTexts::toolTip(ServerSession::activeSessionsCount, counts, QDateTime::currentDateTime()));
+}
+
+void TrayAlerts::showObjectsMenu(int kind, const QString &profileName)
+{
+    QList<ObjectsMenuModel::ProfileProblems> profiles;
+    for (const ServerSession *session : sessions) {
+        if (profileName.isEmpty() || session->config().ProfileName == profileName)
+            profiles.append(
+                {session->config(), session->isFailed(), session->problemHosts(), session->problemServices()});
+    }
+
+    ObjectsMenu menu;
+    for (const ObjectsMenuModel::Entry &entry : ObjectsMenuModel::build(profiles, kind)) {
+        if (entry.separator)
+            menu.addSeparator();
+        else
+            menu.addEntry(entry);
+    }
+
+    const QPoint position =
+        PopupPlacement::menuPosition(QCursor::pos(), menu.sizeHint(), screenGeometryOf(window).size());
+    if (window)
+        window->activateWindow();
+    connect(&menu, &QMenu::triggered, this, &TrayAlerts::hostsSrvcsMenuHandler);
+    connect(&menu, &ObjectsMenu::commandChosen, this, &TrayAlerts::commandChosen);
+    menu.exec(position);
+}
+
+void TrayAlerts::nextPopupPosition()
+{
+    PopupPlacement::Cascade cascade{popupPosition, popupFlagX, popupFlagY};
+    const QSize frameExtra = window ? window->frameGeometry().size() - window->size() : QSize();
+    PopupPlacement::step(cascade, screenGeometryOf(window).size(), avoidOverlapping, frameExtra);
+    popupPosition = cascade.position;
+    popupFlagX = cascade.flagX;
+    popupFlagY = cascade.flagY;
+}
+
+void TrayAlerts::announce(const ServerConfig &config, const QList<NagiosObjectInfo> &news)
+{
+    if (AnnouncementBurst::isBurst(news.size(), groupAbove)) {
+        announceBurst(config, AnnouncementBurst(news));
+    } else {
+        for (const NagiosObjectInfo &info : news)
+            announceStatusChange(config, info);
+    }
+    updateTrayToolTip();
+}
+
+void TrayAlerts::announceStatusChange(const ServerConfig &config, const NagiosObjectInfo &info)
+{
+    if (config.UseTrayMessages) {
+        lastTrayMessageLink = config.OpenUrlFromTray ? info.objectLink : QString();
+        lastTrayMessageProfile.clear();
+        showTrayMessage(AlertTexts::trayMessageTitle(info),
+                        AlertTexts::trayMessageText(info, config.ProfileName, ServerSession::activeSessionsCount),
+                        info.objectState == 0 ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information,
+                        balloonMilliseconds);
+    } else {
+        nextPopupPosition();
+        auto *popup = new InformationWindow(nullptr, info, config, popupPosition);
+        connect(this, &TrayAlerts::closeAllInformWin, popup, &QWidget::close);
+        connect(popup, &InformationWindow::commandChosen, this, &TrayAlerts::commandChosen);
+    }
+    alertEffects(config, info.objectState == 1);
+}
+
+void TrayAlerts::announceBurst(const ServerConfig &config, const AnnouncementBurst &burst)
+{
+    if (config.UseTrayMessages) {
+        lastTrayMessageLink.clear();
+        lastTrayMessageProfile = config.ProfileName;
+        QString text;
+        if (ServerSession::activeSessionsCount > 1)
+            text = VigitrayTexts::tr("Profile '") + config.ProfileName + QLatin1String("'\n");
+        showTrayMessage(burst.title(), text + burst.text(),
+                        burst.hasProblems() ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information,
+                        balloonMilliseconds);
+    } else {
+        nextPopupPosition();
+        auto *popup = new SummaryWindow(burst, config, popupPosition);
+        connect(this, &TrayAlerts::closeAllInformWin, popup, &QWidget::close);
+        connect(popup, &SummaryWindow::listRequested, this,
+                [this](const QString &profile) { showObjectsMenu(leftClickMenuKind(), profile); });
+    }
+    alertEffects(config, !burst.hasProblems());
+}
+
+void TrayAlerts::alertEffects(const ServerConfig &config, bool recovery)
+{
+    if (config.FlashesInTray)
+        startTrayFlashing(recovery);
+    if (!config.DisableSounds)
+        playSound(recovery);
+}
+
+QSoundEffect *TrayAlerts::playingSound(bool recovery) const
+{
+    return recovery ? recoverySound : problemSound;
+}
+
+void TrayAlerts::playSound(bool recovery)
+{
+    QPointer<QSoundEffect> &sound = recovery ? recoverySound : problemSound;
+    if (sound) {
+        // Still playing (or loading): start it again rather than open a second stream.
+        sound->play();
+        return;
+    }
+    auto *effect = new QSoundEffect(this);
+    sound = effect;
+    connect(effect, &QSoundEffect::playingChanged, this, [this, effect] {
+        if (!effect->isPlaying())
+            releaseSound(effect);
+    });
+    connect(effect, &QSoundEffect::statusChanged, this, [this, effect] {
+        if (effect->status() == QSoundEffect::Error)
+            releaseSound(effect);
+    });
+    QTimer::singleShot(soundLifetimeMilliseconds, effect, [this, effect] { releaseSound(effect); });
+    effect->setSource(QUrl::fromLocalFile(
+        soundDirectory + QLatin1Char('/')
+        + QLatin1String(recovery ? AlertTexts::recoverySoundFile : AlertTexts::problemSoundFile)));
+    emit soundCreated(effect, recovery);
+    effect->play();
+}
+
+void TrayAlerts::releaseSound(QSoundEffect *effect)
+{
+    for (QPointer<QSoundEffect> *sound : {&problemSound, &recoverySound})
+        if (*sound == effect)
+            sound->clear();
+    effect->deleteLater();
+}
+
+void TrayAlerts::startTrayFlashing(bool recovery)
+{
+    flashStepsLeft = flashSteps;
+    if (flashTimer.isActive())
+        flashTimer.stop();
+    flashRecovery = recovery;
+    flashIcon = AlertTexts::firstFlashIcon(recovery);
+    setTrayIcon(flashIcon);
+    flashTimer.start(flashStepMilliseconds);
+}
+
+void TrayAlerts::trayFlashed()
+{
+    if (--flashStepsLeft <= 0) {
+        flashTimer.stop();
+        updateTrayIcon();
+        return;
+    }
+    if (!flashIcon.isEmpty()) {
+        flashIcon = AlertTexts::nextFlashIcon(flashIcon, flashRecovery);
+        setTrayIcon(flashIcon);
+    }
+}
+
+void TrayAlerts::trayIconActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::Trigger) {
+        showObjectsMenu(leftClickMenuKind());
+    } else if (reason == QSystemTrayIcon::MiddleClick) {
+        if (leftClickMenu == 1)
+            showObjectsMenu(2);
+        else if (leftClickMenu == 2)
+            showObjectsMenu(1);
+    }
+}
+
+void TrayAlerts::closeAllPopups()
+{
+    emit closeAllInformWin();
+}
+
+void TrayAlerts::showSessionMessage(const QString &text, ServerSession::InfoMessageType type)
+{
+    forgetTrayMessageTarget();
+    updateTrayIcon();
+    switch (type) {
+    case ServerSession::InfoMessage:
+        showTrayMessage(VigitrayTexts::tr("Vigitray: information"), text, QSystemTrayIcon::Information,
+                        balloonMilliseconds);
+        break;
+    case ServerSession::ErrorMessage:
+        updateTrayToolTip();
+        showTrayMessage(VigitrayTexts::tr("Vigitray: error"), text, QSystemTrayIcon::Critical, balloonMilliseconds);
+        break;
+    case ServerSession::FatalErrorMessage:
+        updateTrayToolTip();
+        break;
+    default:
+        break;
+    }
+}
+
+void TrayAlerts::hostsSrvcsMenuHandler(QAction *action)
+{
+    const QString datum = action->data().toString();
+    if (datum.isEmpty())
+        emit configurationRequested();
+    else if (AlertTexts::isWebLink(datum))
+        QDesktopServices::openUrl(QUrl(datum));
+}
+
+void TrayAlerts::trayMessageClicked()
+{
+    if (!lastTrayMessageProfile.isEmpty())
+        showObjectsMenu(leftClickMenuKind(), lastTrayMessageProfile);
+    else if (AlertTexts::isWebLink(lastTrayMessageLink))
+        QDesktopServices::openUrl(QUrl(lastTrayMessageLink));
+}

@@ -1,0 +1,128 @@
+// What the user sees and hears of the sessions' news: the tray icon with its
+// tool tip and flashing, popups and balloons (one summary for a burst),
+// sounds, and the object menus of a click on the icon. Vigitray owns it, the
+// tray's context menu and the sessions; this only reads the sessions.
+#pragma once
+
+#include "CommandKind.h"
+#include "NagiosObjectInfo.h"
+#include "ServerConfig.h"
+#include "ServerSession.h"
+
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+class AnnouncementBurst;
+class QAction;
+class QSoundEffect;
+class QWidget;
+
+class TrayAlerts : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `window` is the configuration window: popups and menus go on its
+    // screen. `sessions` is the owner's list, read at every use.
+    TrayAlerts(QWidget *window, const QList<ServerSession *> &sessions);
+    ~TrayAlerts() override;
+
+    // General settings that concern alerts.
+    void setAvoidOverlappingMessages(bool avoid) { avoidOverlapping = avoid; }
+    void setLeftClickMenu(int numMenuOnLmk) { leftClickMenu = numMenuOnLmk; }
+    int leftClickMenuKind() const;
+    void setGroupAnnouncementsAbove(int count) { groupAbove = count; }
+    // Where HostDown.wav and HostUp.wav are read from.
+    void setSoundDirectory(const QString &directory) { soundDirectory = directory; }
+
+    QSystemTrayIcon &systemTrayIcon() { return trayIcon; }
+
+    // Every balloon goes through here; the last one stays readable for tests.
+    void showTrayMessage(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
+                         int milliseconds);
+    QString lastTrayMessageTitle() const { return shownTrayTitle; }
+    QString lastTrayMessageText() const { return shownTrayText; }
+    // A balloon that is not about an object: a click on it opens nothing.
+    void forgetTrayMessageTarget();
+
+    void updateTrayIcon();
+    void updateTrayToolTip();
+    // kind 0 both lists, 1 hosts, 2 services; an empty profile name lists
+    // every profile.
+    void showObjectsMenu(int kind, const QString &profileName = QString());
+    void announceStatusChange(const ServerConfig &config, const NagiosObjectInfo &info);
+    void announceBurst(const ServerConfig &config, const AnnouncementBurst &burst);
+    // The news of one pass of one session: one by one, or one summary.
+    void announce(const ServerConfig &config, const QList<NagiosObjectInfo> &news);
+    void startTrayFlashing(bool recovery);
+    // Information and error messages of a session.
+    void showSessionMessage(const QString &text, ServerSession::InfoMessageType type);
+
+    // For tests: the icon shown in the tray, the link a click on the last
+    // balloon opens, the profile whose list it opens, and the sound of a
+    // kind that is playing now (null when none is: sounds exist only while
+    // they play).
+    QString trayIconPath() const { return shownTrayIcon; }
+    QString trayMessageLink() const { return lastTrayMessageLink; }
+    QString trayMessageProfile() const { return lastTrayMessageProfile; }
+    QSoundEffect *playingSound(bool recovery) const;
+
+signals:
+    void closeAllInformWin();
+    // The user chose an entry that opens the configuration window.
+    void configurationRequested();
+    // A command for an object, chosen in its menu entry or its popup.
+    void commandChosen(const QString &profileName, const NagiosObjectInfo &info, CommandKind kind);
+    // A sound is about to play (tests listen to its playback).
+    void soundCreated(QSoundEffect *effect, bool recovery);
+
+public slots:
+    void trayFlashed();
+    void trayIconActivated(QSystemTrayIcon::ActivationReason reason);
+    void closeAllPopups();
+    void hostsSrvcsMenuHandler(QAction *action);
+    void trayMessageClicked();
+
+private:
+    void setTrayIcon(const QString &path);
+    void nextPopupPosition();
+    void alertEffects(const ServerConfig &config, bool recovery);
+    void playSound(bool recovery);
+    void releaseSound(QSoundEffect *effect);
+
+    QWidget *window;
+    const QList<ServerSession *> &sessions;
+    QSystemTrayIcon trayIcon;
+    QTimer flashTimer;
+    QPoint popupPosition{100, 100};
+    bool popupFlagX = true;
+    bool popupFlagY = true;
+    bool flashRecovery = false;
+    QString flashIcon;
+    int flashStepsLeft = 0;
+    bool avoidOverlapping = true;
+    int leftClickMenu = 0;
+    int groupAbove = 10;
+    QString soundDirectory;
+    QString shownTrayTitle;
+    QString shownTrayText;
+    QString lastTrayMessageLink;
+    QString lastTrayMessageProfile;
+    QString shownTrayIcon;
+    // One icon per file for the whole run. The tray scales the icon to its
+    // own size and keeps the result in the global pixmap cache under a key of
+    // the icon's pixmap, so a fresh QIcon for every flash would add an entry
+    // each time until the cache is full.
+    QHash<QString, QIcon> trayIcons;
+    // A loaded sound effect keeps an audio stream open, which costs CPU all
+    // the time: each one lives only while it plays.
+    QPointer<QSoundEffect> problemSound;
+    QPointer<QSoundEffect> recoverySound;
+};
