@@ -5,6 +5,7 @@
 #include "CommandMenu.h"
 #include "AlertTexts.h"
 #include "FakeHttpServer.h"
+#include "StatusPages.h"
 #include "InformationWindow.h"
 #include "KeyringSandbox.h"
 #include "ModalAnswerer.h"
@@ -227,6 +228,8 @@ private slots:
     void alertOptions();
     void burstsMakeOneSummary_data();
     void burstsMakeOneSummary();
+    void onePollMakesOneSummary_data();
+    void onePollMakesOneSummary();
     void summaryClickOpensTheProfilesList_data();
     void summaryClickOpensTheProfilesList();
     void callWithoutSenderDoesNothing();
@@ -682,6 +685,55 @@ void tst_Alerts::summaryClickOpensTheProfilesList_data()
     QTest::newRow("popup, services on the left button") << false << 2 << QStringList{services};
     QTest::newRow("balloon, both lists") << true << 0 << QStringList{hosts, services};
     QTest::newRow("balloon, hosts on the left button") << true << 1 << QStringList{hosts};
+}
+
+void tst_Alerts::onePollMakesOneSummary_data()
+{
+    QTest::addColumn<int>("hosts");
+    QTest::addColumn<int>("services");
+    QTest::addColumn<bool>("servicesFail");
+    QTest::addColumn<int>("popups");
+    QTest::addColumn<QString>("summary");
+
+    // Each page alone stays under the limit of ten; the poll does not.
+    QTest::newRow("six hosts and six services: one summary") << 6 << 6 << false << 0
+                                                             << QStringLiteral("6 hosts down, 6 service problems");
+    QTest::newRow("four and four: one by one") << 4 << 4 << false << 8 << QString();
+    // The hosts' news waits for the services page; a failed one lets it go.
+    QTest::newRow("services page fails: the hosts still told") << 3 << 0 << true << 3 << QString();
+}
+
+// A poll's hosts page and services page are announced together.
+void tst_Alerts::onePollMakesOneSummary()
+{
+    QFETCH(int, hosts);
+    QFETCH(int, services);
+    QFETCH(bool, servicesFail);
+
+    QStringList down;
+    for (int i = 0; i < hosts; ++i)
+        down << QStringLiteral("host-%1").arg(i);
+    QStringList critical;
+    for (int i = 0; i < services; ++i)
+        critical << QStringLiteral("svc-%1@web01").arg(i);
+    FakeHttpServer server;
+    QVERIFY(server.listenLocal());
+    server.setHandler([&](const FakeHttpServer::Request &request) {
+        if (isHostsRequest(request))
+            return FakeHttpServer::Response::page(hostsPage(down));
+        return servicesFail ? FakeHttpServer::Response::page("<html>busy</html>", 503)
+                            : FakeHttpServer::Response::page(servicesPage(critical));
+    });
+    writeSettings({{QStringLiteral("Lab"), true, server.port(), {}}});
+    Vigitray agent;
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(), 2, 10000);
+    QTest::qWait(200);
+    QTEST(int(openPopups().size()), "popups");
+    const QList<QPointer<SummaryWindow>> summaries = openSummaries();
+    QFETCH(QString, summary);
+    QCOMPARE(summaries.size(), summary.isEmpty() ? 0 : 1);
+    if (!summary.isEmpty())
+        QCOMPARE(summaries.first()->summaryText(), summary);
 }
 
 // The summary stands for one profile: a click on it lists that profile only,

@@ -36,6 +36,8 @@ namespace {
 constexpr int hostCount = 50;
 constexpr int fixedServicesPerHost = 21;
 constexpr int fixedProblems = hostCount * fixedServicesPerHost;
+// And hosts of their own that are down for good.
+constexpr int hostsDown = 60;
 const QString changingService = QStringLiteral("check-21");
 constexpr int alertTimeoutMs = 60000;
 
@@ -50,6 +52,13 @@ QString generatedObjects()
                                      "    command_name  fixed-state\n"
                                      "    command_line  /bin/sh -c 'echo \"fixed state $ARG1$\" && exit $ARG1$'\n"
                                      "}\n");
+    for (int h = 0; h < hostsDown; ++h) {
+        objects += QStringLiteral("define host {\n    use sandbox-host\n    host_name down-%1\n"
+                                  "    address 198.51.100.%2\n    check_command fixed-state!2\n"
+                                  "    check_interval 3600\n}\n")
+                       .arg(h, 2, 10, QLatin1Char('0'))
+                       .arg(h + 1);
+    }
     for (int h = 0; h < hostCount; ++h) {
         objects += QStringLiteral("define host {\n    use sandbox-host\n    host_name %1\n"
                                   "    address 192.0.2.%2\n    check_interval 3600\n}\n")
@@ -195,10 +204,14 @@ void tst_BurstsNagios::firstPollSmallAndLargeChanges()
     ServerSession *session = agent.serverSessions().first();
     const auto poll = [session] { QVERIFY(QMetaObject::invokeMethod(session, "processTimer")); };
     const QString connected = QStringLiteral("Vigitray: information|Connection with the server is established.");
-    const QString firstSummary = QLocale().toString(fixedProblems) + QStringLiteral(" service problems");
+    // Hosts and services of one poll make one summary.
+    const QString firstSummary = QStringLiteral("%1 hosts down, %2 service problems")
+                                     .arg(hostsDown)
+                                     .arg(QLocale().toString(fixedProblems));
 
-    // The first poll: hosts all up, over a thousand service problems.
+    // The first poll: sixty hosts down, over a thousand service problems.
     QTRY_COMPARE_WITH_TIMEOUT(session->problemServicesCount(), fixedProblems, alertTimeoutMs);
+    QCOMPARE(session->problemHostsCount(), hostsDown);
     // The connection message, and the summary.
     QTRY_COMPARE_WITH_TIMEOUT(shown.summaries.size() + shown.balloons.size(), 2, alertTimeoutMs);
     QTest::qWait(1000);
@@ -206,8 +219,8 @@ void tst_BurstsNagios::firstPollSmallAndLargeChanges()
     if (trayMessages) {
         QCOMPARE(shown.summaries, QStringList());
         QCOMPARE(shown.balloons,
-                 (QStringList{connected, QLocale().toString(fixedProblems) + QStringLiteral(" changes of status|")
-                                             + firstSummary}));
+                 (QStringList{connected, QLocale().toString(fixedProblems + hostsDown)
+                                             + QStringLiteral(" changes of status|") + firstSummary}));
     } else {
         QCOMPARE(shown.summaries, QStringList{firstSummary});
         QCOMPARE(shown.summariesRed, QList<bool>{true});

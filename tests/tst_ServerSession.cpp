@@ -3,6 +3,7 @@
 // reports every kind of failure.
 #include "FakeHttpServer.h"
 #include "PollingLog.h"
+#include "StatusPages.h"
 #include "ServerConfig.h"
 #include "ServerSession.h"
 #include "TestMain.h"
@@ -21,40 +22,6 @@ QStringList &g_pollingLog = PollingLog::lines();
 const QByteArray hostsTarget = "/nagios/cgi-bin/status.cgi?hostgroup=all&style=hostdetail&hoststatustypes=12&limit=0";
 const QByteArray servicesTarget = "/nagios/cgi-bin/status.cgi?host=all&servicestatustypes=28&limit=0";
 
-// Pages in the shape of Nagios 4's status.cgi: "web01" on the hosts page is
-// a host down; "HTTP@web01" on the services page a critical service.
-QByteArray hostsPage(const QStringList &down)
-{
-    QByteArray page = "<html>\n<table class='status'>\n";
-    for (const QString &host : down) {
-        page += "<td class='statusHOSTDOWN'><table border=0 WIDTH='100%' cellpadding=0 cellspacing=0>\n";
-        page += "<td align=left valign=center class='statusHOSTDOWN'><a href='extinfo.cgi?type=1&host="
-              + QUrl::toPercentEncoding(host).replace("%20", "+") + "' title='192.0.2.1'>"
-              + host.toUtf8() + "</a>&nbsp;</td>\n";
-    }
-    return page + "</table>\n<div class='itemTotalsTitle'>Results 1 - " + QByteArray::number(down.size()) + " of "
-         + QByteArray::number(down.size()) + " Matching Hosts</div>\n</html>\n";
-}
-
-QByteArray servicesPage(const QStringList &critical)
-{
-    QByteArray page = "<html>\n<table class='status'>\n";
-    for (const QString &object : critical) {
-        const QString service = object.section(QLatin1Char('@'), 0, 0);
-        const QString host = object.section(QLatin1Char('@'), 1);
-        page += "<td align='left' valign=center class='statusBGCRITICAL'><a href='extinfo.cgi?type=2&host="
-              + QUrl::toPercentEncoding(host).replace("%20", "+") + "&service="
-              + QUrl::toPercentEncoding(service).replace("%20", "+") + "'>" + service.toUtf8()
-              + "</a></td></tr>\n";
-    }
-    return page + "</table>\n<div class='itemTotalsTitle'>Results 1 - " + QByteArray::number(critical.size())
-         + " of " + QByteArray::number(critical.size()) + " Matching Services</div>\n</html>\n";
-}
-
-bool isHostsRequest(const FakeHttpServer::Request &request)
-{
-    return request.target.contains("hoststatustypes");
-}
 
 // A server that answers the two status requests with the pages of the
 // objects currently set.

@@ -564,6 +564,14 @@ Monitoring for this profile is impossible.</source>
         <source>Ok</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>Problems...</source>
+        <translation>Проблемы...</translation>
+    </message>
+    <message>
+        <source>Every current problem of every profile in one window</source>
+        <translation>Все текущие проблемы всех профилей в одном окне</translation>
+    </message>
 </context>
 <context>
     <name>Vigitray</name>

@@ -32,11 +32,14 @@ SummaryWindow::SummaryWindow(const AnnouncementBurst &burst, const ServerConfig 
     cbAutoClose->setStyleSheet(QStringLiteral("QCheckBox { font-size: 8pt; font-weight: normal }"));
     cbAutoClose->setEnabled(false);
     btnShowList = new QPushButton(tr("Show the list"), this);
+    btnProblems = new QPushButton(tr("Problems..."), this);
+    btnProblems->setToolTip(tr("Every current problem of every profile in one window"));
     closeButton = new QPushButton(tr("Ok"), this);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(cbAutoClose, 1);
     buttons->addWidget(btnShowList);
+    buttons->addWidget(btnProblems);
     buttons->addWidget(closeButton);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 4);
@@ -51,6 +54,7 @@ SummaryWindow::SummaryWindow(const AnnouncementBurst &burst, const ServerConfig 
 
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
     connect(btnShowList, &QPushButton::clicked, this, [this] { emit listRequested(profile); });
+    connect(btnProblems, &QPushButton::clicked, this, &SummaryWindow::problemsWindowRequested);
     if (config.AutoClose) {
         popupTimer.setSingleShot(true);
         popupTimer.start(config.AutoCloseTime * InformationWindow::minuteForPopups());

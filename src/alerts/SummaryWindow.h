@@ -1,6 +1,7 @@
 // The popup that stands for many changes of one profile's pass: their counts,
 // red when one of them is a problem, green when all recovered. A click on it
-// (or its "Show the list" button) asks for that profile's object list. It has
+// (or its "Show the list" button) asks for that profile's object list, its
+// "Problems..." button for the problems window. It has
 // no parent and deletes itself when closed.
 #pragma once
 
@@ -30,10 +31,12 @@ public:
     bool showsProblems() const { return problems; }
     const QTimer &autoCloseTimer() const { return popupTimer; }
     QPushButton *showListButton() const { return btnShowList; }
+    QPushButton *problemsButton() const { return btnProblems; }
     QPushButton *okButton() const { return closeButton; }
 
 signals:
     void listRequested(const QString &profileName);
+    void problemsWindowRequested();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -45,6 +48,7 @@ private:
     QLabel *lbSummary = nullptr;
     QCheckBox *cbAutoClose = nullptr;
     QPushButton *btnShowList = nullptr;
+    QPushButton *btnProblems = nullptr;
     QPushButton *closeButton = nullptr;
     QTimer popupTimer;
 };

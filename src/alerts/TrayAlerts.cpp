@@ -153,6 +153,29 @@ void TrayAlerts::announce(const ServerConfig &config, const QList<NagiosObjectIn
     updateTrayToolTip();
 }
 
+void TrayAlerts::collect(const ServerSession *session, const QList<NagiosObjectInfo> &news)
+{
+    if (!session->morePassesFollow()) {
+        QList<NagiosObjectInfo> all = pendingNews.take(session);
+        announce(session->config(), all + news);
+        return;
+    }
+    if (!news.isEmpty())
+        pendingNews[session] += news;
+    updateTrayToolTip();
+}
+
+void TrayAlerts::pollFinished(const ServerSession *session)
+{
+    const auto pending = pendingNews.find(session);
+    if (pending == pendingNews.end())
+        return;
+    const QList<NagiosObjectInfo> news = std::move(*pending);
+    pendingNews.erase(pending);
+    if (!news.isEmpty())
+        announce(session->config(), news);
+}
+
 void TrayAlerts::announceStatusChange(const ServerConfig &config, const NagiosObjectInfo &info)
 {
     if (config.UseTrayMessages) {
@@ -188,6 +211,7 @@ void TrayAlerts::announceBurst(const ServerConfig &config, const AnnouncementBur
         connect(this, &TrayAlerts::closeAllInformWin, popup, &QWidget::close);
         connect(popup, &SummaryWindow::listRequested, this,
                 [this](const QString &profile) { showObjectsMenu(leftClickMenuKind(), profile); });
+        connect(popup, &SummaryWindow::problemsWindowRequested, this, &TrayAlerts::problemsWindowRequested);
     }
     alertEffects(config, !burst.hasProblems());
 }

@@ -61,6 +61,13 @@ public:
     void announceBurst(const ServerConfig &config, const AnnouncementBurst &burst);
     // The news of one pass of one session: one by one, or one summary.
     void announce(const ServerConfig &config, const QList<NagiosObjectInfo> &news);
+    // The news of a pass of `session`, kept until its poll is over, so that a
+    // poll's hosts and services are announced together (one summary for a
+    // burst of both). The tool tip follows every pass.
+    void collect(const ServerSession *session, const QList<NagiosObjectInfo> &news);
+    // The poll of `session` is over: what it brought is announced.
+    void pollFinished(const ServerSession *session);
+    void forgetSession(const ServerSession *session) { pendingNews.remove(session); }
     void startTrayFlashing(bool recovery);
     // Information and error messages of a session.
     void showSessionMessage(const QString &text, ServerSession::InfoMessageType type);
@@ -78,6 +85,8 @@ signals:
     void closeAllInformWin();
     // The user chose an entry that opens the configuration window.
     void configurationRequested();
+    // The summary of a burst asks for the problems window.
+    void problemsWindowRequested();
     // A command for an object, chosen in its menu entry or its popup.
     void commandChosen(const QString &profileName, const NagiosObjectInfo &info, CommandKind kind);
     // A sound is about to play (tests listen to its playback).
@@ -123,6 +132,7 @@ private:
     QHash<QString, QIcon> trayIcons;
     // A loaded sound effect keeps an audio stream open, which costs CPU all
     // the time: each one lives only while it plays.
+    QHash<const ServerSession *, QList<NagiosObjectInfo>> pendingNews;
     QPointer<QSoundEffect> problemSound;
     QPointer<QSoundEffect> recoverySound;
 };

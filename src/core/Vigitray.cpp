@@ -184,6 +184,7 @@ void Vigitray::connectSignals()
     connect(ui.actionCloseAll, &QAction::triggered, alerts, &TrayAlerts::closeAllPopups);
     connect(alerts, &TrayAlerts::configurationRequested, this, qOverload<>(&Vigitray::showAndReadConfig));
     connect(alerts, &TrayAlerts::commandChosen, this, &Vigitray::requestCommand);
+    connect(alerts, &TrayAlerts::problemsWindowRequested, this, &Vigitray::showProblemsWindow);
     connect(ui.actionAbout, &QAction::triggered, this, &Vigitray::showAbout);
     connect(ui.actionProblems, &QAction::triggered, this, &Vigitray::showProblemsWindow);
     connect(ui.cbUseTrayMessages, &QCheckBox::toggled, this, &Vigitray::useTrayMsgsClicked);
@@ -210,6 +211,8 @@ void Vigitray::connectSession(ServerSession *session)
     connect(session, &ServerSession::sendInformation, this, &Vigitray::reciveInfoMessage);
     connect(session, &ServerSession::problemsUpdated, this,
             [this] { ProblemsFeed::update(*problemsModel, sessions); });
+    connect(session, &ServerSession::pollFinished, alerts, [this, session] { alerts->pollFinished(session); });
+    connect(session, &QObject::destroyed, alerts, [this, session] { alerts->forgetSession(session); });
 }
 
 void Vigitray::profileIndexChanged(int index)
@@ -1356,7 +1359,7 @@ void Vigitray::newStatusData(QList<NagiosObjectInfo> infoList)
         qCDebug(lcCore) << "Unknown sender! Exit from function.";
         return;
     }
-    alerts->announce(session->config(), infoList);
+    alerts->collect(session, infoList);
 }
 
 void Vigitray::reciveInfoMessage(QString errorDescr, ServerSession::InfoMessageType msgType)

@@ -220,8 +220,11 @@ void ServerSession::processHttpFinished(QNetworkReply *reply)
     const QPointer<ServerSession> alive(this);
     processReply(reply);
     // Receivers of the signals above may have stopped or deleted the session.
-    if (alive)
-        sendNextRequest();
+    if (!alive)
+        return;
+    sendNextRequest();
+    if (alive && !currentReply && queuedRequests.isEmpty())
+        emit pollFinished();
 }
 
 void ServerSession::processReply(QNetworkReply *reply)
@@ -312,12 +315,18 @@ void ServerSession::processReply(QNetworkReply *reply)
         if (!alive || !running)
             return;
     }
-    if (emptyPage)
+    if (emptyPage) {
         qCDebug(lcPolling) << (hosts ? "Empty data from hosts!" : "Empty data from services!");
-    else if (hosts)
+        return;
+    }
+    const QPointer<ServerSession> alive(this);
+    passesFollow = !queuedRequests.isEmpty();
+    if (hosts)
         processHostsPage(lines);
     else
         processSrvcsPage(lines);
+    if (alive)
+        passesFollow = false;
 }
 
 bool ServerSession::readJsonAnswer(const QByteArray &body, bool hosts, QList<ScannedLine> *lines)

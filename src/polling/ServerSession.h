@@ -51,6 +51,10 @@ public:
 
     bool isHostListed(const QString &name) const;
 
+    // Read while a pass emits its news: the news is not all that this poll
+    // brings (the services page is still to come). False at any other time.
+    bool morePassesFollow() const { return passesFollow; }
+
 public slots:
     void start();
     void stop();
@@ -62,6 +66,8 @@ signals:
     // After every pass over a page, and when monitoring fails or the known
     // problems are let go: what is listed may have changed, news or not.
     void problemsUpdated();
+    // The last answer of a poll has been dealt with, whatever it was.
+    void pollFinished();
 
 private slots:
     void processHttpFinished(QNetworkReply *reply);
@@ -107,6 +113,7 @@ private:
     bool running = false;
     bool hostsFirstPass = true;
     bool srvcsFirstPass = true;
+    bool passesFollow = false;
     int httpErrorsCount = 0;
     ServerConfig m_config;
     ProblemTracker knownProblems;
