@@ -1,4 +1,4 @@
-// Many changes in one pass of one profile: whether they are announced one by
+// Many changes in one poll of one profile: whether they are announced one by
 // one or together, and the words of the single announcement that replaces them.
 #pragma once
 

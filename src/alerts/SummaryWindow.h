@@ -1,4 +1,4 @@
-// The popup that stands for many changes of one profile's pass: their counts,
+// The popup that stands for many changes of one profile's poll: their counts,
 // red when one of them is a problem, green when all recovered. A click on it
 // (or its "Show the list" button) asks for that profile's object list, its
 // "Problems..." button for the problems window. It has

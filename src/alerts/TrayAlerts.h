@@ -59,7 +59,7 @@ public:
     void showObjectsMenu(int kind, const QString &profileName = QString());
     void announceStatusChange(const ServerConfig &config, const NagiosObjectInfo &info);
     void announceBurst(const ServerConfig &config, const AnnouncementBurst &burst);
-    // The news of one pass of one session: one by one, or one summary.
+    // The news of one poll of one session: one by one, or one summary.
     void announce(const ServerConfig &config, const QList<NagiosObjectInfo> &news);
     // The news of a pass of `session`, kept until its poll is over, so that a
     // poll's hosts and services are announced together (one summary for a
