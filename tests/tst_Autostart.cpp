@@ -137,7 +137,7 @@ void tst_Autostart::filePath_data()
     QTest::newRow("unset") << QByteArray() << inHome;
     QTest::newRow("absolute") << QByteArray("/srv/cfg") << QStringLiteral("/srv/cfg/autostart/vigitray.desktop");
     QTest::newRow("absolute, untidy") << QByteArray("/srv//cfg/./x/../") << QStringLiteral("/srv/cfg/autostart/vigitray.desktop");
-    // A relative value is invalid by the base directory spec and ignored.
+    // A relative value is invalid by the XDG base directory rules and ignored.
     QTest::newRow("relative") << QByteArray("cfg") << inHome;
     QTest::newRow("relative climbing") << QByteArray("../../etc") << inHome;
 }

@@ -11,7 +11,7 @@ namespace {
 
 const char *const entryName = "vigitray.desktop";
 
-// Characters that make the desktop entry spec require a quoted argument.
+// Characters that the desktop entry format wants quoted in an argument.
 const QString reservedInExec = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
 
 } // namespace
@@ -19,7 +19,7 @@ const QString reservedInExec = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
 QString AutostartEntry::filePath()
 {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The XDG base directory spec: a relative path is invalid and ignored.
+    // By the XDG base directory rules a relative path is invalid and ignored.
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + QStringLiteral("/.config");
     return QDir::cleanPath(base + QStringLiteral("/autostart/") + QLatin1String(entryName));
