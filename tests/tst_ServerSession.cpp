@@ -366,9 +366,10 @@ void tst_ServerSession::binaryGarbageIsNoStatusPage()
     ServerSession session(config, false);
     QSignalSpy news(&session, &ServerSession::newDataAvailable);
     QSignalSpy info(&session, &ServerSession::sendInformation);
+    QSignalSpy polls(&session, &ServerSession::pollFinished);
     session.start();
     for (int poll = 1; poll <= 3; ++poll) {
-        QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(), poll, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(polls.size(), poll, 10000);
         tick(session);
     }
     QTRY_COMPARE_WITH_TIMEOUT(info.size(), 1, 10000);
@@ -447,6 +448,7 @@ void tst_ServerSession::errorsAddUpUntilAFailureEmptiesTheProblems()
     ServerSession session(config, false);
     QSignalSpy news(&session, &ServerSession::newDataAvailable);
     QSignalSpy info(&session, &ServerSession::sendInformation);
+    QSignalSpy polls(&session, &ServerSession::pollFinished);
     session.start();
     QTRY_COMPARE_WITH_TIMEOUT(news.size(), 1, 10000);
 
@@ -459,8 +461,8 @@ void tst_ServerSession::errorsAddUpUntilAFailureEmptiesTheProblems()
             break;
         nagios.status = 200;
         tick(session);
-        QTRY_COMPARE_WITH_TIMEOUT(nagios.server.requestCount(), 2 * error + 1, 10000);
-        QTest::qWait(50);
+        QTRY_COMPARE_WITH_TIMEOUT(polls.size(), 2 * error + 1, 10000);
+        QCOMPARE(nagios.server.requestCount(), 2 * error + 1);
         QCOMPARE(info.size(), 1);
     }
     QCOMPARE(g_pollingLog.count(QStringLiteral("Inc httpErrorsCount")), 3);
@@ -1081,6 +1083,7 @@ void tst_ServerSession::autoFallsBackToThePagesOnce()
     ServerSession session(config, false);
     QSignalSpy news(&session, &ServerSession::newDataAvailable);
     QSignalSpy info(&session, &ServerSession::sendInformation);
+    QSignalSpy polls(&session, &ServerSession::pollFinished);
     session.start();
 
     // The first poll asks for the JSON status once, then reads both pages.
@@ -1095,6 +1098,8 @@ void tst_ServerSession::autoFallsBackToThePagesOnce()
     tick(session);
     QTRY_COMPARE_WITH_TIMEOUT(news.size(), 3, 10000);
     QCOMPARE(names(newsAt(news, 2)), QStringList{"1 a"});
+    // A tick while the poll is still under way would wait for the next one.
+    QTRY_COMPARE_WITH_TIMEOUT(polls.size(), 2, 10000);
     tick(session);
     QTRY_COMPARE_WITH_TIMEOUT(nagios.server.requestCount(), 7, 10000);
     QCOMPARE(nagios.jsonRequests(), 1);
@@ -1122,12 +1127,14 @@ void tst_ServerSession::jsonSourceNeverReadsThePages()
     ServerSession session(config, false);
     QSignalSpy news(&session, &ServerSession::newDataAvailable);
     QSignalSpy info(&session, &ServerSession::sendInformation);
+    QSignalSpy polls(&session, &ServerSession::pollFinished);
     session.start();
 
     // Counted like any bad answer, then one message; the first bad answer
     // of a poll ends it.
     for (int poll = 1; poll <= 3; ++poll) {
-        QTRY_COMPARE_WITH_TIMEOUT(nagios.server.requestCount(), poll, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(polls.size(), poll, 10000);
+        QCOMPARE(nagios.server.requestCount(), poll);
         tick(session);
     }
     QTRY_COMPARE_WITH_TIMEOUT(info.size(), 1, 10000);
