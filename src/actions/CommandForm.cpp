@@ -1,5 +1,6 @@
 #include "CommandForm.h"
 
+#include "CgiText.h"
 #include "NagiosObjectInfo.h"
 #include "ServerConfig.h"
 #include "ServiceListFilter.h"
@@ -36,26 +37,6 @@ QString inputValue(const QString &page, const QString &name)
     if (!match.hasMatch())
         return QString();
     return match.captured(1).isNull() ? match.captured(2) : match.captured(1);
-}
-
-// A fragment of the page as the words a browser shows: tags dropped, the
-// usual entities read, blanks run together.
-QString plainText(QString html)
-{
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    html.replace(tag, QStringLiteral(" "));
-    html.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-    html.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    html.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    html.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    html.replace(QLatin1String("&#39;"), QLatin1String("'"));
-    html.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    html = html.simplified();
-    // Nagios's lines are short; anything longer is not one of them.
-    constexpr int maxLength = 300;
-    if (html.size() > maxLength)
-        html = html.left(maxLength) + QStringLiteral("...");
-    return html;
 }
 
 // The parts of cmd.cgi's short date and time, in the orders of its
@@ -230,7 +211,7 @@ CommandForm::Answer CommandForm::parseAnswer(const QString &page)
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     QRegularExpressionMatch match = errorDiv.match(page);
     if (match.hasMatch()) {
-        const QString text = plainText(match.captured(1));
+        const QString text = CgiText::plainText(match.captured(1));
         if (!text.isEmpty())
             return Answer{Answer::Refused, text};
     }
@@ -239,6 +220,6 @@ CommandForm::Answer CommandForm::parseAnswer(const QString &page)
                                               QRegularExpression::MultilineOption);
     match = errorLine.match(page);
     if (match.hasMatch())
-        return Answer{Answer::Refused, plainText(match.captured(1))};
+        return Answer{Answer::Refused, CgiText::plainText(match.captured(1))};
     return Answer{Answer::NotCommandPage, QString()};
 }

@@ -1,25 +1,8 @@
 #include "StatusPageCheck.h"
 
+#include "CgiText.h"
+
 #include <QRegularExpression>
-#include <QStringView>
-
-namespace {
-
-// Markup off one line, the few character references the CGIs write decoded.
-QString plainText(QStringView line)
-{
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    QString text = line.toString().remove(tag);
-    text.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    text.replace(QLatin1String("&#39;"), QLatin1String("'"));
-    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return text.simplified();
-}
-
-} // namespace
 
 StatusPageCheck StatusPageCheck::check(const QString &page, qsizetype matchedRows)
 {
@@ -50,5 +33,5 @@ QString StatusPageCheck::findNagiosError(const QString &page)
     if (!match.hasMatch())
         return QString();
     const QString line = match.captured(1).isNull() ? match.captured(2) : match.captured(1);
-    return plainText(line);
+    return CgiText::plainText(line);
 }
