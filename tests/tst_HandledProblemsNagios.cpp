@@ -61,28 +61,12 @@ private slots:
     void unreadableStatusDataKeepsTheProblems();
 
 private:
-    ServerConfig config() const;
     void setHost(const QString &host, const QString &state);
     void setService(const QString &host, const QString &service, const QString &state);
     void command(const QString &line);
 
     NagiosSandbox m_nagios;
 };
-
-ServerConfig tst_HandledProblemsNagios::config() const
-{
-    ServerConfig config;
-    config.ProfileName = QStringLiteral("Sandbox");
-    config.ServerAddress = NagiosSandbox::address();
-    config.ServerPort = QString::number(m_nagios.httpPort());
-    config.RequestPeriod = 1;
-    config.UseHTTPAuth = true;
-    config.Login = m_nagios.user();
-    config.Password = m_nagios.password();
-    config.applyEffectiveValues();
-    config.ConfigValid = true;
-    return config;
-}
 
 void tst_HandledProblemsNagios::setHost(const QString &host, const QString &state)
 {
@@ -122,7 +106,7 @@ void tst_HandledProblemsNagios::serviceAcknowledgedAndDowntimed()
 {
     const QString key = NagiosSandbox::serviceHttp + QLatin1Char(':') + NagiosSandbox::hostWeb01;
     setService(NagiosSandbox::hostWeb01, NagiosSandbox::serviceHttp, QStringLiteral("CRITICAL"));
-    ServerSession session(config(), true);
+    ServerSession session(m_nagios.profile(), true);
     QSignalSpy news(&session, &ServerSession::newDataAvailable);
     QTRY_VERIFY_WITH_TIMEOUT(newsSince(news, 0).contains(QStringLiteral("0 ") + key + QStringLiteral(" CRITICAL")), waitMs);
     const qsizetype start = news.size();
@@ -151,7 +135,7 @@ void tst_HandledProblemsNagios::hostAcknowledgedAndDowntimed()
 {
     const QString host = NagiosSandbox::hostMailServer;
     setHost(host, QStringLiteral("DOWN"));
-    ServerSession session(config(), true);
+    ServerSession session(m_nagios.profile(), true);
     QSignalSpy news(&session, &ServerSession::newDataAvailable);
     QTRY_VERIFY_WITH_TIMEOUT(newsSince(news, 0).contains(QStringLiteral("0 Mail Server HOSTDOWN")), waitMs);
     const qsizetype start = news.size();
@@ -175,7 +159,7 @@ void tst_HandledProblemsNagios::hostAcknowledgedAndDowntimed()
 void tst_HandledProblemsNagios::failureDuringDowntimeIsListedNotAnnounced()
 {
     const QString key = NagiosSandbox::serviceMySql + QLatin1Char(':') + NagiosSandbox::hostDbPrimary;
-    ServerSession session(config(), true);
+    ServerSession session(m_nagios.profile(), true);
     QSignalSpy news(&session, &ServerSession::newDataAvailable);
     QTRY_VERIFY_WITH_TIMEOUT(news.size() >= 2, waitMs); // both first passes
     const qsizetype start = news.size();
@@ -195,7 +179,7 @@ void tst_HandledProblemsNagios::hiddenHandledProblemsLeaveSilently()
 {
     const QString key = NagiosSandbox::serviceDiskUsage + QLatin1Char(':') + NagiosSandbox::hostRndLab;
     setService(NagiosSandbox::hostRndLab, NagiosSandbox::serviceDiskUsage, QStringLiteral("CRITICAL"));
-    ServerConfig hiding = config();
+    ServerConfig hiding = m_nagios.profile();
     hiding.HideHandledProblems = true;
     ServerSession session(hiding, true);
     QSignalSpy news(&session, &ServerSession::newDataAvailable);
@@ -226,7 +210,7 @@ void tst_HandledProblemsNagios::unreadableStatusDataKeepsTheProblems()
     setService(NagiosSandbox::hostDbPrimary, NagiosSandbox::serviceDiskUsage, QStringLiteral("CRITICAL"));
     const QString recovering = NagiosSandbox::serviceDiskUsage + QLatin1Char(':') + NagiosSandbox::hostWeb01;
 
-    ServerSession session(config(), true);
+    ServerSession session(m_nagios.profile(), true);
     QSignalSpy news(&session, &ServerSession::newDataAvailable);
     QSignalSpy messages(&session, &ServerSession::sendInformation);
     QTRY_VERIFY_WITH_TIMEOUT(markOf(session, recovering) == 0 && markOf(session, QStringLiteral("Core Switch")) == 0,

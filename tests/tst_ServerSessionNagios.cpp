@@ -51,28 +51,11 @@ private slots:
     void morePagesThanTheCgiLimit();
 
 private:
-    ServerConfig config(bool https = false) const;
     void setHost(const QString &host, const QString &state, const QString &shown = QString());
     void setService(const QString &host, const QString &service, const QString &state);
 
     NagiosSandbox m_nagios;
 };
-
-ServerConfig tst_ServerSessionNagios::config(bool https) const
-{
-    ServerConfig config;
-    config.ProfileName = QStringLiteral("Sandbox");
-    config.ServerAddress = NagiosSandbox::address();
-    config.UseHTTPS = https;
-    config.ServerPort = QString::number(https ? m_nagios.httpsPort() : m_nagios.httpPort());
-    config.RequestPeriod = 1;
-    config.UseHTTPAuth = true;
-    config.Login = m_nagios.user();
-    config.Password = m_nagios.password();
-    config.applyEffectiveValues();
-    config.ConfigValid = true;
-    return config;
-}
 
 void tst_ServerSessionNagios::setHost(const QString &host, const QString &state, const QString &shown)
 {
@@ -150,7 +133,7 @@ void tst_ServerSessionNagios::firstPollReportsTheProblems()
     QFETCH(QStringList, hosts);
     QFETCH(QStringList, services);
 
-    ServerConfig profile = config();
+    ServerConfig profile = m_nagios.profile();
     profile.UseHostDownStat = flags[0];
     profile.UseHostUnreachStat = flags[1];
     profile.UseSrvCritStat = flags[2];
@@ -175,7 +158,7 @@ void tst_ServerSessionNagios::firstPollReportsTheProblems()
 
 void tst_ServerSessionNagios::linksAreTheCgiLinks()
 {
-    ServerConfig profile = config();
+    ServerConfig profile = m_nagios.profile();
     profile.UseSrvUnknStat = true;
     profile.RequestPeriod = 60;
     profile.applyEffectiveValues();
@@ -215,7 +198,7 @@ void tst_ServerSessionNagios::linksAreTheCgiLinks()
 
 void tst_ServerSessionNagios::stateChangesAnnouncedOnce()
 {
-    ServerSession session(config(), false); // polled every second
+    ServerSession session(m_nagios.profile(), false); // polled every second
     QSignalSpy news(&session, &ServerSession::newDataAvailable);
     session.start();
     QTRY_COMPARE_WITH_TIMEOUT(news.size(), 2, waitMs);
@@ -264,7 +247,7 @@ void tst_ServerSessionNagios::selfSignedCertificate_data()
 void tst_ServerSessionNagios::selfSignedCertificate()
 {
     QFETCH(bool, denyCertificate);
-    ServerConfig profile = config(true);
+    ServerConfig profile = m_nagios.profile(true);
     profile.DenySSLCert = denyCertificate;
     ServerSession session(profile, false);
     QSignalSpy news(&session, &ServerSession::newDataAvailable);
@@ -312,7 +295,7 @@ void tst_ServerSessionNagios::refusedPassword()
 {
     QFETCH(bool, useAuth);
     QFETCH(QString, password);
-    ServerConfig profile = config();
+    ServerConfig profile = m_nagios.profile();
     profile.UseHTTPAuth = useAuth;
     profile.Password = password;
     ServerSession session(profile, false);
@@ -336,7 +319,7 @@ void tst_ServerSessionNagios::refusedPassword()
     QCOMPARE(info.at(1).at(1).value<ServerSession::InfoMessageType>(), ServerSession::FatalErrorMessage);
 
     // With the right password the session polls again.
-    ServerConfig right = config();
+    ServerConfig right = m_nagios.profile();
     session.setConfig(right);
     QVERIFY(!session.isFailed());
     QTRY_COMPARE_WITH_TIMEOUT(news.size(), 2, waitMs);

@@ -78,17 +78,8 @@ private:
 
 ServerConfig tst_StatusJsonNagios::config(const NagiosSandbox &nagios, ServerConfig::DataSourceKind source) const
 {
-    ServerConfig config;
-    config.ProfileName = QStringLiteral("Sandbox");
-    config.ServerAddress = NagiosSandbox::address();
-    config.ServerPort = QString::number(nagios.httpPort());
-    config.RequestPeriod = 1;
-    config.UseHTTPAuth = true;
-    config.Login = nagios.user();
-    config.Password = nagios.password();
+    ServerConfig config = nagios.profile();
     config.DataSource = source;
-    config.applyEffectiveValues();
-    config.ConfigValid = true;
     return config;
 }
 

@@ -328,6 +328,22 @@ bool NagiosSandbox::waitForServiceState(const QString &host, const QString &serv
     return false;
 }
 
+ServerConfig NagiosSandbox::profile(bool https) const
+{
+    ServerConfig config;
+    config.ProfileName = QStringLiteral("Sandbox");
+    config.ServerAddress = address();
+    config.UseHTTPS = https;
+    config.ServerPort = QString::number(https ? m_httpsPort : m_httpPort);
+    config.RequestPeriod = 1;
+    config.UseHTTPAuth = !m_user.isEmpty();
+    config.Login = m_user;
+    config.Password = m_password;
+    config.applyEffectiveValues();
+    config.ConfigValid = true;
+    return config;
+}
+
 QByteArray NagiosSandbox::fetch(const QString &url, int *status) const
 {
     QNetworkAccessManager network;

@@ -3,6 +3,8 @@
 // CGIs behind lighttpd in a private temporary directory on free ports.
 #pragma once
 
+#include "ServerConfig.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -105,6 +107,10 @@ public:
     // "problem_has_been_acknowledged", "scheduled_downtime_depth", ...); an
     // empty service for the host's block. Empty when not there.
     QString statusField(const QString &host, const QString &service, const QString &field) const;
+
+    // A valid, enabled profile named "Sandbox" that polls this sandbox every
+    // second, over HTTPS when asked, with its credentials if it has any.
+    ServerConfig profile(bool https = false) const;
 
     static QString address() { return QStringLiteral("127.0.0.1"); }
     // "http://127.0.0.1:PORT/nagios/cgi-bin/" (the CGI directory, ending in "/").
