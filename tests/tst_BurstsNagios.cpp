@@ -274,19 +274,28 @@ void tst_BurstsNagios::firstPollSmallAndLargeChanges()
 // An administrator reading the web server's log can tell the program's requests.
 void tst_BurstsNagios::accessLogNamesTheProgram()
 {
-    QFile log(nagios.dir() + QStringLiteral("/log/access.log"));
-    QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(log.fileName()));
-    QVERIFY(log.seek(logStart));
-    int statusRequests = 0;
-    while (!log.atEnd()) {
-        const QByteArray line = log.readLine().trimmed();
-        if (!line.contains("/nagios/cgi-bin/status.cgi"))
-            continue;
-        ++statusRequests;
-        QVERIFY2(line.endsWith("\"Vigitray/" VIGITRAY_VERSION "\""), line.constData());
-    }
+    // lighttpd buffers its access log and writes it out about once a second,
+    // so the last requests may reach the file a moment after their answers.
+    QStringList foreign;
+    const auto statusRequests = [this, &foreign] {
+        QFile log(nagios.dir() + QStringLiteral("/log/access.log"));
+        if (!log.open(QIODevice::ReadOnly) || !log.seek(logStart))
+            return -1;
+        int count = 0;
+        foreign.clear();
+        while (!log.atEnd()) {
+            const QByteArray line = log.readLine().trimmed();
+            if (!line.contains("/nagios/cgi-bin/status.cgi"))
+                continue;
+            ++count;
+            if (!line.endsWith("\"Vigitray/" VIGITRAY_VERSION "\""))
+                foreign.append(QString::fromUtf8(line));
+        }
+        return count;
+    };
     // Two pages a poll, three polls a run, two runs.
-    QVERIFY2(statusRequests >= 12, qPrintable(QString::number(statusRequests)));
+    QTRY_VERIFY_WITH_TIMEOUT(statusRequests() >= 12, 15000);
+    QCOMPARE(foreign, QStringList());
 }
 
 VIGITRAY_DESKTOP_TEST_MAIN(tst_BurstsNagios)
