@@ -108,6 +108,7 @@ private slots:
     void popupCascade();
     void popupsSideBySide_data();
     void popupsSideBySide();
+    void tallPopupsSideBySide();
     void menuPosition_data();
     void menuPosition();
     void trayIcon_data();
@@ -172,15 +173,20 @@ void tst_AlertPieces::popupCascade()
 void tst_AlertPieces::popupsSideBySide_data()
 {
     QTest::addColumn<QSize>("frameExtra");
+    QTest::addColumn<int>("windowHeight");
     QTest::addColumn<QList<QPoint>>("positions");
 
-    QTest::newRow("no frame") << QSize(0, 0)
+    QTest::newRow("no frame") << QSize(0, 0) << 121
                               << QList<QPoint>{{380, 221}, {660, 342}, {940, 463}, {100, 584},
                                                {380, 705}, {660, 826}, {940, 100}, {380, 221}};
     // A frame of 10 x 30 pixels around the configuration window widens every step.
-    QTest::newRow("framed") << QSize(10, 30)
+    QTest::newRow("framed") << QSize(10, 30) << 121
                             << QList<QPoint>{{390, 251}, {680, 402}, {970, 553}, {100, 704},
                                              {390, 855}, {680, 100}, {970, 251}, {380, 402}};
+    // Popups with the plugin's output are taller; each next one starts below all of it.
+    QTest::newRow("taller windows") << QSize(0, 0) << 160
+                                    << QList<QPoint>{{380, 221}, {660, 381}, {940, 541}, {100, 701},
+                                                     {380, 861}, {660, 100}, {940, 260}, {380, 420}};
 }
 
 // Eight windows from the start position, with the side-by-side option: the
@@ -188,15 +194,35 @@ void tst_AlertPieces::popupsSideBySide_data()
 void tst_AlertPieces::popupsSideBySide()
 {
     QFETCH(QSize, frameExtra);
+    QFETCH(int, windowHeight);
     QFETCH(QList<QPoint>, positions);
 
     PopupPlacement::Cascade cascade{QPoint(100, 100), true, true};
     QList<QPoint> placed;
     for (int i = 0; i < positions.size(); ++i) {
         PopupPlacement::step(cascade, screen1280, true, frameExtra);
+        cascade.lastHeight = windowHeight;
         placed << cascade.position;
     }
     QCOMPARE(placed, positions);
+}
+
+// A long run of popups with the plugin's output (157 pixels tall): of any
+// eight placed one after the other, none covers a part of another.
+void tst_AlertPieces::tallPopupsSideBySide()
+{
+    const int height = 157;
+    PopupPlacement::Cascade cascade{QPoint(100, 100), true, true};
+    QList<QRect> placed;
+    for (int i = 0; i < 40; ++i) {
+        PopupPlacement::step(cascade, screen1280, true, QSize(0, 0));
+        cascade.lastHeight = height;
+        placed << QRect(cascade.position, QSize(280, height));
+    }
+    for (int i = 0; i < placed.size(); ++i) {
+        for (int j = i + 1; j < qMin(int(placed.size()), i + 8); ++j)
+            QVERIFY2(!placed.at(i).intersects(placed.at(j)), qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+    }
 }
 
 void tst_AlertPieces::menuPosition_data()

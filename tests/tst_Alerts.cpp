@@ -223,6 +223,7 @@ private slots:
     void popupOffersCommandsForProblemsOnly();
 
     void alertsWithPopups();
+    void popupsWithOutputDoNotOverlap();
     void alertsWithTrayMessages_data();
     void alertsWithTrayMessages();
     void alertOptions();
@@ -515,6 +516,39 @@ void tst_Alerts::alertsWithPopups()
     QVERIFY(!agent.trayAlerts().playingSound(false) && !agent.trayAlerts().playingSound(true));
     QVERIFY(agent.trayAlerts().findChildren<QSoundEffect *>().isEmpty());
 
+    agent.form().actionCloseAll->trigger();
+    QTRY_VERIFY(allGone(popups));
+}
+
+// Popups with the plugin's output are taller than plain ones: each next one
+// goes below all of the one before it.
+void tst_Alerts::popupsWithOutputDoNotOverlap()
+{
+    writeSettings({{QStringLiteral("Lab"), false, 9, {}}});
+    Vigitray agent;
+    ServerSession *session = agent.serverSessions().first();
+
+    QList<NagiosObjectInfo> news;
+    for (int i = 0; i < 4; ++i) {
+        NagiosObjectInfo info = record(1, 0, QStringLiteral("Disk:db%1").arg(i), QStringLiteral("WARNING"));
+        info.pluginOutput = QStringLiteral("DISK WARNING - free space: / 812 MB (9% inode=71%)");
+        info.lastStateChange = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
+        news << info;
+    }
+    emit session->newDataAvailable(news);
+
+    QList<QPointer<InformationWindow>> popups = openPopups();
+    QCOMPARE(popups.size(), 4);
+    std::sort(popups.begin(), popups.end(), [](const auto &a, const auto &b) { return a->geometry().y() < b->geometry().y(); });
+    QCOMPARE(popups.first()->geometry().topLeft(), QPoint(380, 221));
+    for (int i = 0; i < popups.size(); ++i) {
+        QVERIFY(popups.at(i)->form().lbPluginOutput->isVisibleTo(popups.at(i)));
+        QVERIFY(popups.at(i)->height() > 121);
+        if (i > 0)
+            QCOMPARE(popups.at(i)->geometry().y(), popups.at(i - 1)->geometry().bottom() + 1);
+        for (int j = 0; j < i; ++j)
+            QVERIFY(!popups.at(i)->geometry().intersects(popups.at(j)->geometry()));
+    }
     agent.form().actionCloseAll->trigger();
     QTRY_VERIFY(allGone(popups));
 }

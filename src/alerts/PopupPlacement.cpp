@@ -5,7 +5,6 @@ namespace PopupPlacement {
 namespace {
 
 const int popupWidth = 280;
-const int popupHeight = 121;
 const int cascadeStep = 15;
 const int wrapHome = 100;
 // With windows side by side, every other wrap starts half a window further on,
@@ -34,7 +33,7 @@ void step(Cascade &state, const QSize &screen, bool avoidOverlapping, const QSiz
         y = (!avoidOverlapping || state.flagY) ? wrapHome : wrapShiftedY;
         state.flagY = !state.flagY;
     } else {
-        y += avoidOverlapping ? popupHeight + frameExtra.height() : cascadeStep;
+        y += avoidOverlapping ? state.lastHeight + frameExtra.height() : cascadeStep;
     }
 
     state.position = QPoint(x, y);

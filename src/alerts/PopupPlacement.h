@@ -14,6 +14,9 @@ struct Cascade
     // when the windows are set side by side.
     bool flagX = true;
     bool flagY = true;
+    // Height of the window placed last: a popup with the plugin's output is
+    // taller than the plain one, and the next window goes below all of it.
+    int lastHeight = 121;
 };
 
 // Moves `state.position` to the place of the next window. `frameExtra` is

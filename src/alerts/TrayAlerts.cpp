@@ -132,14 +132,11 @@ void TrayAlerts::showObjectsMenu(int kind, const QString &profileName)
     menu.exec(position);
 }
 
-void TrayAlerts::nextPopupPosition()
+QPoint TrayAlerts::nextPopupPosition()
 {
-    PopupPlacement::Cascade cascade{popupPosition, popupFlagX, popupFlagY};
-    const QSize frameExtra = window ? window->frameGeometry().size() - window->size() : QSize();
-    PopupPlacement::step(cascade, screenGeometryOf(window).size(), avoidOverlapping, frameExtra);
-    popupPosition = cascade.position;
-    popupFlagX = cascade.flagX;
-    popupFlagY = cascade.flagY;
+    const QSize frameExtra = window ? window->frameGeometry().size() - window->size() : QSize(0, 0);
+    PopupPlacement::step(popupCascade, screenGeometryOf(window).size(), avoidOverlapping, frameExtra);
+    return popupCascade.position;
 }
 
 void TrayAlerts::announce(const ServerConfig &config, const QList<NagiosObjectInfo> &news)
@@ -186,8 +183,8 @@ void TrayAlerts::announceStatusChange(const ServerConfig &config, const NagiosOb
                         info.objectState == 0 ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information,
                         balloonMilliseconds);
     } else {
-        nextPopupPosition();
-        auto *popup = new InformationWindow(nullptr, info, config, popupPosition);
+        auto *popup = new InformationWindow(nullptr, info, config, nextPopupPosition());
+        popupCascade.lastHeight = popup->height();
         connect(this, &TrayAlerts::closeAllInformWin, popup, &QWidget::close);
         connect(popup, &InformationWindow::commandChosen, this, &TrayAlerts::commandChosen);
     }
@@ -206,8 +203,8 @@ void TrayAlerts::announceBurst(const ServerConfig &config, const AnnouncementBur
                         burst.hasProblems() ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information,
                         balloonMilliseconds);
     } else {
-        nextPopupPosition();
-        auto *popup = new SummaryWindow(burst, config, popupPosition);
+        auto *popup = new SummaryWindow(burst, config, nextPopupPosition());
+        popupCascade.lastHeight = popup->height();
         connect(this, &TrayAlerts::closeAllInformWin, popup, &QWidget::close);
         connect(popup, &SummaryWindow::listRequested, this,
                 [this](const QString &profile) { showObjectsMenu(leftClickMenuKind(), profile); });

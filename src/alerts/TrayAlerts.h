@@ -6,6 +6,7 @@
 
 #include "CommandKind.h"
 #include "NagiosObjectInfo.h"
+#include "PopupPlacement.h"
 #include "ServerConfig.h"
 #include "ServerSession.h"
 
@@ -101,7 +102,7 @@ public slots:
 
 private:
     void setTrayIcon(const QString &path);
-    void nextPopupPosition();
+    QPoint nextPopupPosition();
     void alertEffects(const ServerConfig &config, bool recovery);
     void playSound(bool recovery);
     void releaseSound(QSoundEffect *effect);
@@ -110,9 +111,7 @@ private:
     const QList<ServerSession *> &sessions;
     QSystemTrayIcon trayIcon;
     QTimer flashTimer;
-    QPoint popupPosition{100, 100};
-    bool popupFlagX = true;
-    bool popupFlagY = true;
+    PopupPlacement::Cascade popupCascade{QPoint(100, 100)};
     bool flashRecovery = false;
     QString flashIcon;
     int flashStepsLeft = 0;
