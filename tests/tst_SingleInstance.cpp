@@ -26,6 +26,7 @@ private slots:
     void initTestCase();
     void secondGuardHandsItsCommandOver_data();
     void secondGuardHandsItsCommandOver();
+    void commandsWaitUntilTheProgramHasStarted();
     void anotherKeyIsAnotherInstance();
     void secondStartOpensTheFirstsWindowAndExits();
     void killedInstanceNeverBlocksTheNextStart();
@@ -70,6 +71,7 @@ void tst_SingleInstance::secondGuardHandsItsCommandOver()
     QVERIFY(first.claim());
     QVERIFY(first.socketPath().startsWith(runtime.path() + QLatin1Char('/')));
     QSignalSpy commands(&first, &SingleInstance::commandReceived);
+    first.deliverCommands();
 
     SingleInstance second(key);
     QVERIFY(!second.claim());
@@ -86,6 +88,32 @@ void tst_SingleInstance::secondGuardHandsItsCommandOver()
     QCOMPARE(commands.size(), carriedOut ? 1 : 0);
     if (carriedOut)
         QCOMPARE(commands.first().first().toByteArray(), command);
+}
+
+// A second start while the first is still starting (waiting for the keyring,
+// say) is answered at once; the window opens once the program is up, once
+// however often it was asked for meanwhile.
+void tst_SingleInstance::commandsWaitUntilTheProgramHasStarted()
+{
+    const QString key = QDir::homePath() + QStringLiteral("/starting.conf");
+    SingleInstance first(key);
+    QVERIFY(first.claim());
+    QSignalSpy commands(&first, &SingleInstance::commandReceived);
+
+    for (int i = 0; i < 2; ++i) {
+        std::future<bool> answered = std::async(std::launch::async, [&key] {
+            SingleInstance sender(key);
+            return sender.sendCommand(SingleInstance::configureCommand, 5000);
+        });
+        QTRY_VERIFY(answered.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+        QVERIFY(answered.get());
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(commands.size(), 0);
+
+    first.deliverCommands();
+    QCOMPARE(commands.size(), 1);
+    QCOMPARE(commands.first().first().toByteArray(), SingleInstance::configureCommand);
 }
 
 void tst_SingleInstance::anotherKeyIsAnotherInstance()

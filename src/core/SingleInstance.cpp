@@ -6,6 +6,8 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcInstance, "vigitray.instance")
 
 namespace {
@@ -97,7 +99,19 @@ void SingleInstance::serveConnection()
         connection->flush();
         connection->disconnectFromServer();
         qCDebug(lcInstance) << "Command from another start:" << word;
-        if (known)
+        if (!known)
+            return;
+        if (delivering)
             emit commandReceived(word);
+        else if (!heldCommands.contains(word))
+            heldCommands.append(word);
     });
+}
+
+void SingleInstance::deliverCommands()
+{
+    delivering = true;
+    const QList<QByteArray> held = std::exchange(heldCommands, {});
+    for (const QByteArray &word : held)
+        emit commandReceived(word);
 }

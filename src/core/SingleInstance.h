@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QLocalServer>
+#include <QList>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -31,6 +32,10 @@ public:
     // that it carries it out.
     bool sendCommand(const QByteArray &command, int timeoutMs = 10000);
 
+    // Commands that come while the program is still starting (a keyring
+    // prompt, a question at start) are kept and emitted once this is called.
+    void deliverCommands();
+
     QString socketPath() const { return socket; }
     QString lockPath() const { return lock.fileName(); }
 
@@ -43,4 +48,6 @@ private:
     QString socket;
     QLockFile lock;
     QLocalServer server;
+    bool delivering = false;
+    QList<QByteArray> heldCommands;
 };

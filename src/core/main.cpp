@@ -85,5 +85,6 @@ int main(int argc, char *argv[])
         if (command == SingleInstance::configureCommand)
             agent.showAndReadConfig();
     });
+    instance.deliverCommands();
     return app.exec();
 }
