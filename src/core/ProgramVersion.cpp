@@ -1,5 +1,6 @@
 #include "ProgramVersion.h"
 
+#include <QList>
 #include <QNetworkRequest>
 
 namespace ProgramVersion {
@@ -7,6 +8,20 @@ namespace ProgramVersion {
 QByteArray number()
 {
     return QByteArrayLiteral(VIGITRAY_VERSION);
+}
+
+quint32 packed()
+{
+    quint32 value = 0;
+    const QList<QByteArray> parts = number().split('.');
+    for (int i = 0; i < 4 && i < parts.size(); ++i)
+        value |= (parts.at(i).toUInt() & 0xff) << (8 * (3 - i));
+    return value;
+}
+
+QString displayText()
+{
+    return QString::fromLatin1(number()) + QLatin1String(" (Alpha)");
 }
 
 QByteArray userAgent()

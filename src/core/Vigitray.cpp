@@ -11,6 +11,7 @@
 #include "ProblemsModel.h"
 #include "ProblemsWindow.h"
 #include "ProfileChecks.h"
+#include "ProgramVersion.h"
 #include "RenameProfile.h"
 #include "SettingsStore.h"
 #include "StatusPatterns.h"
@@ -1419,8 +1420,6 @@ void Vigitray::showProblemsWindow()
 
 namespace {
 
-const quint32 runningVersionNumber = 0x01020000; // 1.2.0.0
-const char *const runningVersionText = "1.2.0.0 (Alpha)";
 const int updateCheckPeriod = 86400000; // 24 hours
 
 // The version file comes over plain HTTP, so nothing from it goes into the
@@ -1458,11 +1457,11 @@ void Vigitray::checkUpdatesQuiet()
 void Vigitray::checkUpdateFinished()
 {
     if (!updater->hasError()) {
-        if (updater->versionNumber() > runningVersionNumber) {
+        if (updater->versionNumber() > ProgramVersion::packed()) {
             QMessageBox box(QMessageBox::Information, QStringLiteral("Vigitray"),
                             tr("<font>New version of programm is available: ")
                                 + updater->versionString().toHtmlEscaped() + tr("<br>Current version: ")
-                                + QLatin1String(runningVersionText) + tr("<br>Click <a href='")
+                                + ProgramVersion::displayText() + tr("<br>Click <a href='")
                                 + hrefFor(updater->downloadLink())
                                 + tr("'>here</a> for download.</font>"),
                             QMessageBox::Ok, this);

@@ -1,10 +1,11 @@
 #include "About.h"
 
+#include "ProgramVersion.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
-const char *const About::version = "1.2.0.0 (Alpha)";
 const char *const About::releaseDate = "23.07.2009";
 
 About::About(QWidget *parent)
@@ -14,7 +15,7 @@ About::About(QWidget *parent)
     ui.setupUi(this);
     setFixedSize(298, 102);
     // The version and the date are not translated.
-    ui.lbVersion->setText(ui.lbVersion->text() + QLatin1String(version));
+    ui.lbVersion->setText(ui.lbVersion->text() + ProgramVersion::displayText());
     ui.lbDate->setText(ui.lbDate->text() + QLatin1String(releaseDate));
 
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();

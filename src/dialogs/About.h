@@ -10,7 +10,6 @@ class About : public QWidget
     Q_OBJECT
 
 public:
-    static const char *const version;     // "1.2.0.0 (Alpha)"
     static const char *const releaseDate; // "23.07.2009"
 
     explicit About(QWidget *parent = nullptr);
