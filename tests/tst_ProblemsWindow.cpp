@@ -80,6 +80,7 @@ private slots:
     void contextMenu();
     void keyboard();
     void updateKeepsSelectionAndScroll();
+    void selectedRowKeepsItsStateColour();
     void countAndFilter();
     void layoutRemembered();
 
@@ -243,6 +244,33 @@ void tst_ProblemsWindow::updateKeepsSelectionAndScroll()
     QCOMPARE(serviceAt(view->model(), selected.first().row()), QStringLiteral("S150"));
     QCOMPARE(serviceAt(view->model(), view->currentIndex().row()), QStringLiteral("S150"));
     QCOMPARE(view->verticalScrollBar()->value(), scrolled);
+}
+
+void tst_ProblemsWindow::selectedRowKeepsItsStateColour()
+{
+    ProblemsModel model;
+    model.setProfileProblems(QStringLiteral("A"), numbered(0, 3, {1}));
+    ProblemsWindow window(&model);
+    window.resize(800, 300);
+    window.bringUp();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTableView *view = window.view();
+
+    for (int row = 0; row < 2; ++row) {
+        view->selectRow(row);
+        QCoreApplication::processEvents();
+        const QImage shown = view->viewport()->grab().toImage();
+        const auto colourAt = [&](int column) {
+            const QRect cell = view->visualRect(view->model()->index(row, column));
+            return shown.pixelColor(cell.topLeft() * view->viewport()->devicePixelRatioF() + QPoint(2, 2));
+        };
+        const QColor state = view->model()->index(row, ProblemsModel::StateColumn).data(Qt::BackgroundRole)
+                                 .value<QBrush>().color();
+        QVERIFY(state.isValid());
+        QCOMPARE(colourAt(ProblemsModel::StateColumn), state);
+        // The rest of the row shows that it is selected.
+        QCOMPARE(colourAt(ProblemsModel::HostColumn), view->palette().color(QPalette::Active, QPalette::Highlight));
+    }
 }
 
 void tst_ProblemsWindow::countAndFilter()

@@ -3,6 +3,7 @@
 #include "AlertTexts.h"
 #include "ProblemsModel.h"
 #include "ProblemsProxyModel.h"
+#include "ProblemStateDelegate.h"
 #include "SettingsStore.h"
 
 #include <QDesktopServices>
@@ -54,6 +55,7 @@ ProblemsWindow::ProblemsWindow(ProblemsModel *model, QWidget *parent)
     tvProblems->setSelectionMode(QAbstractItemView::SingleSelection);
     tvProblems->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvProblems->setAlternatingRowColors(true);
+    tvProblems->setItemDelegateForColumn(ProblemsModel::StateColumn, new ProblemStateDelegate(tvProblems));
     tvProblems->setWordWrap(false);
     tvProblems->setTextElideMode(Qt::ElideRight);
     tvProblems->verticalHeader()->hide();
