@@ -24,11 +24,6 @@ struct SessionTexts
 
 } // namespace
 
-QByteArray userAgent()
-{
-    return ProgramVersion::userAgent();
-}
-
 QUrl url(const ServerConfig &config, const QString &pathAndQuery)
 {
     QUrl url;
@@ -55,7 +50,7 @@ QNetworkRequest make(const ServerConfig &config, const QUrl &url)
     // accepting new streams" when the server has just ended the idle
     // connection, and a CGI page gains nothing from it.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    ProgramVersion::identify(request);
     if (config.UseHTTPAuth) {
         // Sent up front: one round trip, and the manager caches nothing.
         const QByteArray credentials = (config.Login + QLatin1Char(':') + config.Password).toUtf8();

@@ -15,9 +15,6 @@ class QNetworkReply;
 
 namespace ServerRequest {
 
-// "Vigitray/<version>".
-QByteArray userAgent();
-
 // The server's address for a path and query under it ("/nagios/cgi-bin/x.cgi?a=b").
 QUrl url(const ServerConfig &config, const QString &pathAndQuery);
 
