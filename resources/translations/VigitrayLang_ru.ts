@@ -144,6 +144,14 @@
             <numerusform>%Ln изменений статуса</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln got worse</source>
+        <translation>
+            <numerusform>%Ln ухудшилась</numerusform>
+            <numerusform>%Ln ухудшились</numerusform>
+            <numerusform>%Ln ухудшились</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>AutostartEntry</name>
@@ -435,6 +443,14 @@
         <source>(soft)</source>
         <translation>(мягкое)</translation>
     </message>
+    <message>
+        <source>last known</source>
+        <translation>последнее известное</translation>
+    </message>
+    <message>
+        <source>last known, %1</source>
+        <translation>последнее известное, %1</translation>
+    </message>
 </context>
 <context>
     <name>ProblemsWindow</name>
@@ -465,6 +481,10 @@
     <message>
         <source>Shown: %1 of %2</source>
         <translation>Показано: %1 из %2</translation>
+    </message>
+    <message>
+        <source>No answer from profile &apos;%1&apos; since %2: its rows (greyed) are the last known problems.</source>
+        <translation>Профиль &apos;%1&apos; не отвечает с %2: его строки (серые) — последние известные проблемы.</translation>
     </message>
 </context>
 <context>
@@ -940,6 +960,28 @@ Please enter another name.</source>
     <message>
         <source>, soft state, attempt %1 of %2</source>
         <translation>, мягкое состояние, попытка %1 из %2</translation>
+    </message>
+    <message>
+        <source>%1 (was %2)</source>
+        <translation>%1 (было %2)</translation>
+    </message>
+    <message>
+        <source>%1: no answer since %2</source>
+        <translation>%1: нет ответа с %2</translation>
+    </message>
+    <message>
+        <source> (problems as of %1)</source>
+        <translation> (проблемы на %1)</translation>
+    </message>
+    <message>
+        <source>
+Data obtained (%1): %2</source>
+        <translation>
+Данные получены (%1): %2</translation>
+    </message>
+    <message>
+        <source>no answer since %1 — last known problems</source>
+        <translation>нет ответа с %1 — последние известные проблемы</translation>
     </message>
 </context>
 <context>

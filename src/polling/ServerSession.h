@@ -9,6 +9,7 @@
 #include "ProblemTracker.h"
 #include "ServerConfig.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QSslError>
@@ -56,6 +57,13 @@ public:
 
     bool isHostListed(const QString &name) const;
 
+    // When the server last gave a status answer; null before the first.
+    QDateTime lastAnswerTime() const { return lastAnswerAt; }
+    // Monitoring has failed: what is listed is the last known state, and
+    // the server has not answered since noAnswerTime().
+    bool showsLastKnown() const { return failed; }
+    QDateTime noAnswerTime() const { return noAnswerSince; }
+
     // Read while a pass emits its news: the news is not all that this poll
     // brings (the services page is still to come). False at any other time.
     bool morePassesFollow() const { return passesFollow; }
@@ -64,6 +72,8 @@ public slots:
     void start();
     void stop();
     void restart();
+    // Polls at once and starts the period again (after the machine woke up).
+    void pollNow();
 
 signals:
     void newDataAvailable(QList<NagiosObjectInfo> infoList);
@@ -88,7 +98,7 @@ private:
     void abortRequests();
     void handleTransportError(QNetworkReply *reply);
     void handleAuthenticationError();
-    void processError(const QString &text, bool fatal, bool keepProblems = false);
+    void processError(const QString &text, bool fatal);
     void connectionEstablished();
     void setFailed(bool on);
     void processHostsPage(const QList<ScannedLine> &lines);
@@ -116,6 +126,9 @@ private:
     ServerConfig m_config;
     ProblemTracker knownProblems;
     std::unique_ptr<ProblemSource> source;
+    QDateTime lastAnswerAt;
+    // The first failed poll since the last status answer.
+    QDateTime noAnswerSince;
 };
 
 Q_DECLARE_METATYPE(ServerSession::InfoMessageType)
