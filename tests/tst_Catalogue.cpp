@@ -36,6 +36,7 @@ const QStringList knownContexts{
     QStringLiteral("DowntimeDialog"),    QStringLiteral("DowntimeDialogClass"),
     QStringLiteral("AnnouncementBurst"),
     QStringLiteral("SummaryWindow"),
+    QStringLiteral("ConfigurationWindow"), QStringLiteral("ProfileStore"),
 };
 
 struct Message

@@ -88,8 +88,8 @@ void tst_LocalizationDesktop::russianOnScreen()
     QString error;
 
     // The window, on both of its main pages.
-    agent.showAndReadConfig();
-    Ui::VigitrayClass &ui = agent.form();
+    agent.configurationWindow().showAndReadConfig();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
     QCOMPARE(ui.tabMain->tabText(0), QStringLiteral("Настройки серверов"));
     QCOMPARE(ui.cbProfileEnabled->text(), QStringLiteral("включён"));
     QCOMPARE(ui.tabConfig->tabText(0), QStringLiteral("Сервер"));
@@ -101,7 +101,7 @@ void tst_LocalizationDesktop::russianOnScreen()
     ui.tabMain->setCurrentIndex(1);
     QCOMPARE(ui.cbDisableLocalization->text(), QStringLiteral("Отключить локализацию"));
     QVERIFY2(photograph(&agent, QStringLiteral("window-general.png"), &error), qPrintable(error));
-    agent.hide();
+    agent.configurationWindow().hide();
 
     // The tray menu, opened by the desktop on a real right click.
     QTRY_VERIFY_WITH_TIMEOUT(agent.systemTrayIcon().geometry().width() > 0, 10000);
