@@ -95,12 +95,12 @@ void tst_LocalizationDesktop::russianOnScreen()
     QCOMPARE(ui.tabConfig->tabText(0), QStringLiteral("Сервер"));
     for (int page = 0; page < ui.tabConfig->count(); ++page) {
         ui.tabConfig->setCurrentIndex(page);
-        QVERIFY2(photograph(&agent, QStringLiteral("window-page%1.png").arg(page + 1), &error), qPrintable(error));
+        QVERIFY2(photograph(&agent.configurationWindow(), QStringLiteral("window-page%1.png").arg(page + 1), &error), qPrintable(error));
     }
     ui.tabConfig->setCurrentIndex(0);
     ui.tabMain->setCurrentIndex(1);
     QCOMPARE(ui.cbDisableLocalization->text(), QStringLiteral("Отключить локализацию"));
-    QVERIFY2(photograph(&agent, QStringLiteral("window-general.png"), &error), qPrintable(error));
+    QVERIFY2(photograph(&agent.configurationWindow(), QStringLiteral("window-general.png"), &error), qPrintable(error));
     agent.configurationWindow().hide();
 
     // The tray menu, opened by the desktop on a real right click.

@@ -164,7 +164,7 @@ void tst_ProfileCommands::newProfile()
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Enter new profile name"));
     QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
-    QCOMPARE(dialog->pos(), centredOver(agent, *dialog));
+    QCOMPARE(dialog->pos(), centredOver(agent.configurationWindow(), *dialog));
 
     // The exact name is taken: told, and asked again.
     enterName(dialog, QStringLiteral("Alpha"));
@@ -350,7 +350,7 @@ void tst_ProfileCommands::renameKeepsSessionPasswordAndEdits()
     QPointer<RenameProfile> dialog = nameDialog();
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Enter new name for profile 'web'"));
-    QCOMPARE(dialog->pos(), centredOver(agent, *dialog));
+    QCOMPARE(dialog->pos(), centredOver(agent.configurationWindow(), *dialog));
     QTest::ignoreMessage(QtDebugMsg, "Rename profile \"web\" to \"web 2\"");
     enterName(dialog, QStringLiteral("web 2"));
     QVERIFY(answerer.boxes().isEmpty());
