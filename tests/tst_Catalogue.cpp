@@ -35,8 +35,9 @@ const QStringList knownContexts{
     QStringLiteral("AcknowledgeDialog"), QStringLiteral("AcknowledgeDialogClass"),
     QStringLiteral("DowntimeDialog"),    QStringLiteral("DowntimeDialogClass"),
     QStringLiteral("AnnouncementBurst"),
-    QStringLiteral("SummaryWindow"),
-    QStringLiteral("ConfigurationWindow"), QStringLiteral("ProfileStore"),
+    QStringLiteral("SummaryWindow"),     QStringLiteral("NagiosPagesSource"),
+    QStringLiteral("NagiosJsonSource"),  QStringLiteral("ConfigurationWindow"),
+    QStringLiteral("ProfileStore"),
 };
 
 struct Message
