@@ -21,6 +21,7 @@
 #include <QTimer>
 
 class AnnouncementBurst;
+class DockedTrayMessage;
 class QAction;
 class QSoundEffect;
 class QWidget;
@@ -110,6 +111,7 @@ private:
     QWidget *window;
     const QList<ServerSession *> &sessions;
     QSystemTrayIcon trayIcon;
+    DockedTrayMessage *trayMessage;
     QTimer flashTimer;
     PopupPlacement::Cascade popupCascade{QPoint(100, 100)};
     bool flashRecovery = false;
