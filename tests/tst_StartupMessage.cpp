@@ -15,22 +15,30 @@
 
 namespace {
 
-QWidget *visibleBalloon()
+// Notes each tray message as the toolkit shows it: its texts and where it is.
+class BalloonWatcher : public QObject
 {
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (widget->inherits("QBalloonTip") && widget->isVisible())
-            return widget;
-    return nullptr;
-}
-
-QStringList labelTexts(const QWidget *widget)
-{
+public:
     QStringList texts;
-    for (const QLabel *label : widget->findChildren<QLabel *>())
-        if (!label->text().isEmpty())
-            texts << label->text();
-    return texts;
-}
+    QRect shownAt;
+
+    BalloonWatcher() { qApp->installEventFilter(this); }
+    ~BalloonWatcher() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->inherits("QBalloonTip")) {
+            auto *balloon = static_cast<QWidget *>(watched);
+            texts.clear();
+            for (const QLabel *label : balloon->findChildren<QLabel *>())
+                if (!label->text().isEmpty())
+                    texts << label->text();
+            shownAt = balloon->frameGeometry();
+        }
+        return false;
+    }
+};
 
 // Pixels between two rectangles (0 when they touch or overlap).
 int gapBetween(const QRect &a, const QRect &b)
@@ -78,26 +86,24 @@ void tst_StartupMessage::profileWithoutAddressIsToldAtTheIcon()
     }
 
     ModalAnswerer answerer;
+    BalloonWatcher balloons;
     QTest::ignoreMessage(QtDebugMsg, "Can't launch any server profile.");
     Vigitray agent;
     QCOMPARE(answerer.texts(), QStringList{"Profile 'Office': No server address of Nagios found."});
     QCOMPARE(ServerSession::activeSessionsCount, 0);
 
-    QWidget *balloon = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((balloon = visibleBalloon()) && balloon->windowHandle()
-                                 && balloon->windowHandle()->isExposed(),
-                             30000);
-    QCOMPARE(labelTexts(balloon),
+    QTRY_VERIFY_WITH_TIMEOUT(!balloons.texts.isEmpty(), 30000);
+    QCOMPARE(balloons.texts,
              (QStringList{QStringLiteral("Vigitray: error"), QStringLiteral("Can't launch any server profile.")}));
 
-    const QRect icon = agent.systemTrayIcon().geometry();
-    QVERIFY(!icon.isEmpty());
+    // trayer sits at the top right: once docked, the icon is far from the
+    // top-left corner.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    // trayer sits at the top right: the icon is far from the top-left corner.
-    QVERIFY2(icon.left() > screen.width() / 2, qPrintable(QStringLiteral("icon at %1,%2").arg(icon.x()).arg(icon.y())));
+    QTRY_VERIFY_WITH_TIMEOUT(agent.systemTrayIcon().geometry().left() > screen.width() / 2, 30000);
+    const QRect icon = agent.systemTrayIcon().geometry();
     // The balloon's arrow points at the icon's centre: the balloon touches
     // the icon, or nearly.
-    const QRect shown = balloon->frameGeometry();
+    const QRect shown = balloons.shownAt;
     QVERIFY2(gapBetween(shown, icon) <= 8,
              qPrintable(QStringLiteral("balloon at %1,%2 %3x%4, icon at %5,%6 %7x%8")
                             .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
