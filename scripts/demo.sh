@@ -193,12 +193,7 @@ keep_work=1
 x() { DISPLAY=$display "$@"; }
 
 # The icon is in the tray once a vigitray window sits inside trayer's panel.
-icon_geometry() {
-    x xwininfo -root -tree 2>/dev/null | awk '
-        /"panel": \("panel" "trayer"\)/ { inpanel = 1; indent = match($0, /[^ ]/); next }
-        inpanel && match($0, /[^ ]/) <= indent { inpanel = 0 }
-        inpanel && /"vigitray"/ { print $(NF-1), $NF; exit }'
-}
+icon_geometry() { x bash tests/support/tray-icon-geometry.sh; }
 geometry=""
 for _ in $(seq 300); do
     kill -0 "$app" 2>/dev/null || { tail -20 "$work/vigitray.log" >&2; fail "vigitray ended early"; }

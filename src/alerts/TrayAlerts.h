@@ -47,6 +47,7 @@ public:
     QSystemTrayIcon &systemTrayIcon() { return trayIcon; }
 
     // Every balloon goes through here; the last one stays readable for tests.
+    // One raised before the icon has docked is shown once it has.
     void showTrayMessage(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
                          int milliseconds);
     QString lastTrayMessageTitle() const { return shownTrayTitle; }
