@@ -180,7 +180,9 @@ void Vigitray::connectSignals()
     connect(ui.btnAddService, &QPushButton::clicked, this, &Vigitray::addService);
     connect(ui.btnDelService, &QPushButton::clicked, this, &Vigitray::delService);
     connect(ui.btnOk, &QPushButton::clicked, this, &Vigitray::configSaveAndClose);
-    connect(ui.actionQuit, &QAction::triggered, qApp, &QCoreApplication::quit);
+    // exit(), not quit(): quit() first asks every window to close, which the
+    // configuration window refuses (it only hides), so Exit would do nothing.
+    connect(ui.actionQuit, &QAction::triggered, qApp, [] { QCoreApplication::exit(0); });
     connect(ui.actionConfig, &QAction::triggered, this, qOverload<>(&Vigitray::showAndReadConfig));
     connect(ui.actionCloseAll, &QAction::triggered, alerts, &TrayAlerts::closeAllPopups);
     connect(alerts, &TrayAlerts::configurationRequested, this, qOverload<>(&Vigitray::showAndReadConfig));
