@@ -2,6 +2,7 @@
 
 #include "AlertTexts.h"
 #include "AnnouncementBurst.h"
+#include "DockedTrayMessage.h"
 #include "InformationWindow.h"
 #include "ObjectsMenu.h"
 #include "ObjectsMenuModel.h"
@@ -50,6 +51,7 @@ TrayAlerts::TrayAlerts(QWidget *window, const QList<ServerSession *> &sessions)
     : QObject(window),
       window(window),
       sessions(sessions),
+      trayMessage(new DockedTrayMessage(trayIcon, this)),
       shownTrayIcon(QString::fromLatin1(AlertTexts::normalIcon))
 {
     setTrayIcon(shownTrayIcon);
@@ -71,7 +73,7 @@ void TrayAlerts::showTrayMessage(const QString &title, const QString &text, QSys
 {
     shownTrayTitle = title;
     shownTrayText = text;
-    trayIcon.showMessage(title, text, icon, milliseconds);
+    trayMessage->show(title, text, icon, milliseconds);
 }
 
 void TrayAlerts::forgetTrayMessageTarget()

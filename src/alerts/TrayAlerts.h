@@ -21,6 +21,7 @@
 #include <QTimer>
 
 class AnnouncementBurst;
+class DockedTrayMessage;
 class QAction;
 class QSoundEffect;
 class QWidget;
@@ -46,6 +47,7 @@ public:
     QSystemTrayIcon &systemTrayIcon() { return trayIcon; }
 
     // Every balloon goes through here; the last one stays readable for tests.
+    // One raised before the icon has docked is shown once it has.
     void showTrayMessage(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
                          int milliseconds);
     QString lastTrayMessageTitle() const { return shownTrayTitle; }
@@ -110,6 +112,7 @@ private:
     QWidget *window;
     const QList<ServerSession *> &sessions;
     QSystemTrayIcon trayIcon;
+    DockedTrayMessage *trayMessage;
     QTimer flashTimer;
     PopupPlacement::Cascade popupCascade{QPoint(100, 100)};
     bool flashRecovery = false;
