@@ -27,6 +27,7 @@ test_packages=(
     x11-utils xdotool imagemagick
     pulseaudio pulseaudio-utils
     nagios4 nagios4-cgi lighttpd lighttpd-mod-openssl apache2-utils openssl curl
+    icinga2-bin icinga2-common
     clang libclang-rt-14-dev desktop-file-utils
     lintian appstream
 )
@@ -47,6 +48,53 @@ fi
 
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+
+# The icinga2 packages start the system's own Icinga 2 from their postinst.
+# The tests run private instances and never want that one, so its start is
+# refused while they are installed (unless a policy-rc.d is there already, as
+# in containers), and whatever started or was enabled anyway is stopped and
+# disabled afterwards. Only done when this run installs them: an Icinga 2 that
+# was there before is left as it is.
+installs_icinga=0
+for p in "${missing[@]}"; do
+    case "$p" in icinga2-bin|icinga2-common) installs_icinga=1 ;; esac
+done
+policy=/usr/sbin/policy-rc.d
+own_policy=0
+remove_own_policy() {
+    if [ "$own_policy" = 1 ]; then
+        "${sudo_cmd[@]}" rm -f "$policy"
+        own_policy=0
+    fi
+}
+if [ "$installs_icinga" = 1 ] && [ ! -e "$policy" ]; then
+    trap remove_own_policy EXIT
+    own_policy=1
+    "${sudo_cmd[@]}" tee "$policy" >/dev/null <<'POLICY'
+#!/bin/sh
+# Written by Vigitray's install-deps.sh for the time of one install.
+case "$1" in icinga2|icinga2.service) exit 101 ;; esac
+exit 0
+POLICY
+    "${sudo_cmd[@]}" chmod 755 "$policy"
+fi
+
 echo "Installing: ${missing[*]}"
+# Another install may hold apt's lock; wait for it instead of failing.
+while pgrep -x apt-get >/dev/null || pgrep -x dpkg >/dev/null; do sleep 5; done
 "${sudo_cmd[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+remove_own_policy
+
+if [ "$installs_icinga" = 1 ]; then
+    if [ -d /run/systemd/system ] && command -v systemctl >/dev/null; then
+        "${sudo_cmd[@]}" systemctl disable --now icinga2.service >/dev/null 2>&1 || true
+    else
+        if command -v service >/dev/null && [ -x /etc/init.d/icinga2 ]; then
+            "${sudo_cmd[@]}" service icinga2 stop >/dev/null 2>&1 || true
+        fi
+        if command -v update-rc.d >/dev/null && [ -e /etc/init.d/icinga2 ]; then
+            "${sudo_cmd[@]}" update-rc.d icinga2 disable >/dev/null 2>&1 || true
+        fi
+    fi
+fi
