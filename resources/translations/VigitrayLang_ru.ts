@@ -244,6 +244,33 @@
     </message>
 </context>
 <context>
+    <name>IcingaActions</name>
+    <message>
+        <source>Icinga refused the API user name or password.</source>
+        <translation>Icinga отклонила имя пользователя API или пароль.</translation>
+    </message>
+    <message>
+        <source>The API user lacks the permission %1 in Icinga.</source>
+        <translation>У пользователя API нет права %1 в Icinga.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is not one of Icinga 2&apos;s API.</source>
+        <translation>Ответ сервера не является ответом API Icinga 2.</translation>
+    </message>
+    <message>
+        <source>The server answered with the HTTP error %1.</source>
+        <translation>Сервер ответил ошибкой HTTP %1.</translation>
+    </message>
+    <message>
+        <source>Icinga does not know this object.</source>
+        <translation>Icinga не знает этого объекта.</translation>
+    </message>
+    <message>
+        <source>Icinga could not carry out the command: %1</source>
+        <translation>Icinga не смогла выполнить команду: %1</translation>
+    </message>
+</context>
+<context>
     <name>InformationWindow</name>
     <message>
         <source> Name of service:</source>
