@@ -958,6 +958,14 @@ Please enter another name.</source>
         <source>, soft state, attempt %1 of %2</source>
         <translation>, мягкое состояние, попытка %1 из %2</translation>
     </message>
+    <message>
+        <source>The CA certificate file cannot be read or holds no PEM certificate.</source>
+        <translation>Файл сертификата ЦС не читается или не содержит сертификата PEM.</translation>
+    </message>
+    <message>
+        <source>The address of Icinga Web 2 must be an http or https address.</source>
+        <translation>Адрес Icinga Web 2 должен быть адресом http или https.</translation>
+    </message>
 </context>
 <context>
     <name>VigitrayClass</name>

@@ -579,6 +579,9 @@ bool Vigitray::isSavingConfigOk()
     case Rule::Https:
         field = ui.cbUseHttps;
         break;
+    case Rule::CACertificate:
+    case Rule::IcingaWebUrl:
+        break;
     case Rule::HostsList:
         page = ui.tabConfigHosts;
         field = ui.listHosts;
