@@ -35,7 +35,8 @@ const QStringList knownContexts{
     QStringLiteral("AcknowledgeDialog"), QStringLiteral("AcknowledgeDialogClass"),
     QStringLiteral("DowntimeDialog"),    QStringLiteral("DowntimeDialogClass"),
     QStringLiteral("AnnouncementBurst"),
-    QStringLiteral("SummaryWindow"),
+    QStringLiteral("SummaryWindow"),     QStringLiteral("NagiosPagesSource"),
+    QStringLiteral("NagiosJsonSource"),
 };
 
 struct Message

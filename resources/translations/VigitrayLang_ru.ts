@@ -395,6 +395,36 @@
     </message>
 </context>
 <context>
+    <name>NagiosJsonSource</name>
+    <message>
+        <source>Nagios answers: &quot;%1&quot;</source>
+        <translation>Nagios отвечает: «%1»</translation>
+    </message>
+    <message>
+        <source>The server&apos;s JSON status could not be read.</source>
+        <translation>Не удалось прочитать состояние сервера в формате JSON.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is not the JSON status of Nagios (statusjson.cgi).</source>
+        <translation>Ответ сервера не является состоянием Nagios в формате JSON (statusjson.cgi).</translation>
+    </message>
+    <message>
+        <source>The server offers no JSON status (statusjson.cgi); the status pages are read instead.</source>
+        <translation>Сервер не отдаёт состояние в формате JSON (statusjson.cgi); вместо него читаются страницы состояния.</translation>
+    </message>
+</context>
+<context>
+    <name>NagiosPagesSource</name>
+    <message>
+        <source>Nagios answers: &quot;%1&quot;</source>
+        <translation>Nagios отвечает: «%1»</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is not a Nagios status page.</source>
+        <translation>Ответ сервера не является страницей состояния Nagios.</translation>
+    </message>
+</context>
+<context>
     <name>ProblemsModel</name>
     <message>
         <source>Profile</source>
@@ -551,26 +581,6 @@ Monitoring for this profile is impossible.</source>
     <message>
         <source>Connection with the server is established.</source>
         <translation>Соединение с сервером установлено.</translation>
-    </message>
-    <message>
-        <source>Nagios answers: &quot;%1&quot;</source>
-        <translation>Nagios отвечает: «%1»</translation>
-    </message>
-    <message>
-        <source>The server&apos;s JSON status could not be read.</source>
-        <translation>Не удалось прочитать состояние сервера в формате JSON.</translation>
-    </message>
-    <message>
-        <source>The server&apos;s answer is not the JSON status of Nagios (statusjson.cgi).</source>
-        <translation>Ответ сервера не является состоянием Nagios в формате JSON (statusjson.cgi).</translation>
-    </message>
-    <message>
-        <source>The server&apos;s answer is not a Nagios status page.</source>
-        <translation>Ответ сервера не является страницей состояния Nagios.</translation>
-    </message>
-    <message>
-        <source>The server offers no JSON status (statusjson.cgi); the status pages are read instead.</source>
-        <translation>Сервер не отдаёт состояние в формате JSON (statusjson.cgi); вместо него читаются страницы состояния.</translation>
     </message>
 </context>
 <context>

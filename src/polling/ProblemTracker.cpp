@@ -14,6 +14,14 @@ QString withoutPrefix(QString status, const QString &prefix)
     return status.remove(prefix, Qt::CaseSensitive);
 }
 
+QString absoluteLink(const ServerConfig &config, const QString &link)
+{
+    if (link.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
+        || link.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+        return link;
+    return StatusPatterns::objectLink(config, link);
+}
+
 } // namespace
 
 QList<NagiosObjectInfo> ProblemTracker::hostsPass(const QList<ScannedLine> &lines,
@@ -83,7 +91,7 @@ QList<NagiosObjectInfo> ProblemTracker::pass(ObjectType type, const QList<Scanne
         info.objectState = 0;
         info.objectName = key;
         info.objectStatus = status;
-        info.objectLink = StatusPatterns::objectLink(config, line.link);
+        info.objectLink = absoluteLink(config, line.link);
         info.objectHandled = marks;
         takeDetails(info, line);
         if (waits(line)) {

@@ -1,8 +1,11 @@
-// Polls the status pages or the JSON status of one Nagios server for one profile and reports
-// new problems, recoveries and connection trouble through signals.
+// Polls one server for one profile and reports new problems, recoveries and
+// connection trouble through signals. What is asked and how the answers are
+// read is the profile's ProblemSource; the session keeps the timing, the
+// transport, the errors and their counting, authentication and certificates.
 #pragma once
 
 #include "NagiosObjectInfo.h"
+#include "ProblemSource.h"
 #include "ProblemTracker.h"
 #include "ServerConfig.h"
 
@@ -10,6 +13,8 @@
 #include <QObject>
 #include <QSslError>
 #include <QTimer>
+
+#include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -77,14 +82,7 @@ private slots:
     void timerStart();
 
 private:
-    enum RequestKind { HostsRequest, ServicesRequest };
-
     void queuePoll();
-    bool readsJson() const;
-    // Reads a JSON answer; false when it took the error road instead, or
-    // the auto source fell back to the pages.
-    bool readJsonAnswer(const QByteArray &body, bool hosts, QList<ScannedLine> *lines);
-    void fallBackToPages();
     void sendNextRequest();
     void processReply(QNetworkReply *reply);
     void abortRequests();
@@ -102,7 +100,7 @@ private:
     // The manager sends one request at a time, like a single connection
     // would: the reply in flight and the requests of the poll still to send.
     QNetworkReply *currentReply = nullptr;
-    QList<RequestKind> queuedRequests;
+    QList<ProblemSource::Request> queuedRequests;
     int lastRequestId = 0;
     int hostsRequestId = 0;
     int srvcsRequestId = 0;
@@ -117,9 +115,7 @@ private:
     int httpErrorsCount = 0;
     ServerConfig m_config;
     ProblemTracker knownProblems;
-    // DataSource auto: the server gave no JSON status, the pages are read.
-    bool autoUsesPages = false;
-    bool fallbackReported = false;
+    std::unique_ptr<ProblemSource> source;
 };
 
 Q_DECLARE_METATYPE(ServerSession::InfoMessageType)
