@@ -1,6 +1,7 @@
 // The commands sent to Icinga 2's /v1/actions and the reading of its
 // answers: captured answers of a real Icinga 2.13.6 (tests/support/icinga2).
 #include "IcingaActions.h"
+#include "IcingaAnswers.h"
 #include "TestMain.h"
 
 #include <QFile>
@@ -10,13 +11,7 @@
 
 namespace {
 
-QByteArray captured(const QString &file)
-{
-    QFile answer(QStringLiteral(VIGITRAY_TESTS_DIR "/data/icinga2/") + file);
-    if (!answer.open(QIODevice::ReadOnly))
-        qFatal("missing captured answer %s", qPrintable(answer.fileName()));
-    return answer.readAll();
-}
+using IcingaAnswers::captured;
 
 } // namespace
 

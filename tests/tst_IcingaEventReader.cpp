@@ -3,6 +3,7 @@
 // skipped, and the cap on a line.
 #include "IcingaEventReader.h"
 #include "NagiosObjectInfo.h"
+#include "IcingaAnswers.h"
 #include "TestMain.h"
 
 #include <QFile>
@@ -15,10 +16,7 @@ namespace {
 
 QByteArray capturedStream()
 {
-    QFile file(QStringLiteral(VIGITRAY_TESTS_DIR "/data/icinga2/events-stream.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing captured stream %s", qPrintable(file.fileName()));
-    return file.readAll();
+    return IcingaAnswers::captured(QStringLiteral("events-stream.txt"));
 }
 
 const char *typeName(IcingaEvent::Type type)

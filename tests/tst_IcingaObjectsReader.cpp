@@ -4,6 +4,7 @@
 #include "IcingaObjectsReader.h"
 #include "NagiosObjectInfo.h"
 #include "ServerConfig.h"
+#include "IcingaAnswers.h"
 #include "TestMain.h"
 
 #include <QFile>
@@ -14,13 +15,7 @@
 
 namespace {
 
-QByteArray captured(const QString &file)
-{
-    QFile answer(QStringLiteral(VIGITRAY_TESTS_DIR "/data/icinga2/") + file);
-    if (!answer.open(QIODevice::ReadOnly))
-        qFatal("missing captured answer %s", qPrintable(answer.fileName()));
-    return answer.readAll();
-}
+using IcingaAnswers::captured;
 
 QByteArray capturedWith(const QString &file, const QByteArray &from, const QByteArray &to)
 {

@@ -271,6 +271,32 @@
     </message>
 </context>
 <context>
+    <name>IcingaCommand</name>
+    <message>
+        <source>The server&apos;s answer is larger than %1 MiB.</source>
+        <translation>Ответ сервера больше %1 МиБ.</translation>
+    </message>
+</context>
+<context>
+    <name>IcingaSource</name>
+    <message>
+        <source>The Icinga API user may not read the objects: it lacks the permission %1.</source>
+        <translation>Пользователю API Icinga нельзя читать объекты: у него нет права %1.</translation>
+    </message>
+    <message>
+        <source>Icinga answers: &quot;%1&quot;</source>
+        <translation>Icinga отвечает: «%1»</translation>
+    </message>
+    <message>
+        <source>The answer of Icinga&apos;s objects query could not be read.</source>
+        <translation>Не удалось прочитать ответ Icinga на запрос объектов.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is not one of Icinga 2&apos;s API.</source>
+        <translation>Ответ сервера не является ответом API Icinga 2.</translation>
+    </message>
+</context>
+<context>
     <name>InformationWindow</name>
     <message>
         <source> Name of service:</source>

@@ -130,18 +130,21 @@ QString IcingaObjectsReader::servicePage(const QString &host, const QString &ser
         + encoded(service);
 }
 
-namespace {
-
-int stateBit(IcingaObjectsReader::Kind kind, const QString &text)
+int IcingaObjectsReader::stateBit(Kind kind, const QString &text)
 {
-    if (kind == IcingaObjectsReader::Hosts)
-        return text == QLatin1String("HOSTDOWN") ? IcingaObjectsReader::hostDown : IcingaObjectsReader::hostUnreachable;
+    if (kind == Hosts) {
+        if (text == QLatin1String("HOSTDOWN"))
+            return hostDown;
+        return text == QLatin1String("HOSTUNREACHABLE") ? hostUnreachable : 0;
+    }
     if (text == QLatin1String("WARNING"))
-        return IcingaObjectsReader::serviceWarning;
+        return serviceWarning;
     if (text == QLatin1String("CRITICAL"))
-        return IcingaObjectsReader::serviceCritical;
-    return IcingaObjectsReader::serviceUnknown;
+        return serviceCritical;
+    return text == QLatin1String("UNKNOWN") ? serviceUnknown : 0;
 }
+
+namespace {
 
 // One result's attributes; false names the first field that is missing or of
 // the wrong type in *missing.

@@ -4,7 +4,7 @@
 // only the attributes that are read.
 #pragma once
 
-#include "StatusPageScanner.h"
+#include "ScannedLine.h"
 
 #include <QByteArray>
 #include <QList>
@@ -69,6 +69,8 @@ public:
     // that is down while a parent is down too is unreachable, as Icinga Web
     // shows it.
     static QString stateText(Kind kind, int icingaState, bool reachable = true);
+    // The bit of one of those texts, for wantedStates.
+    static int stateBit(Kind kind, const QString &text);
 
     // The object's page in Icinga Web 2, relative to its base address:
     // "monitoring/host/show?host=R%26D%20Lab", with the names encoded.
