@@ -24,6 +24,7 @@ const QString IcingaSandbox::hostDbPrimary = QStringLiteral("DB-Primary");
 const QString IcingaSandbox::hostMailServer = QStringLiteral("Mail Server");
 const QString IcingaSandbox::hostRndLab = QStringLiteral("R&D Lab");
 const QString IcingaSandbox::userVigitray = QStringLiteral("vigitray");
+const QString IcingaSandbox::userPoller = QStringLiteral("poller");
 const QString IcingaSandbox::userLimited = QStringLiteral("limited");
 const QString IcingaSandbox::userSandbox = QStringLiteral("sandbox");
 

@@ -28,9 +28,11 @@ public:
     static const QString hostMailServer;
     static const QString hostRndLab;
 
-    // The API users: the one the program is meant to use, one that may read
-    // nothing but the API's status, and the script's own with every right.
+    // The API users: the one the program is meant to use, the same without
+    // the right to the event stream, one that may read nothing but the API's
+    // status, and the script's own with every right.
     static const QString userVigitray;
+    static const QString userPoller;
     static const QString userLimited;
     static const QString userSandbox;
 

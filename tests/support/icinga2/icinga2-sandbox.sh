@@ -25,6 +25,7 @@
 #          The API users, each with a random password in DIR/users/NAME (mode
 #          0600, never on a command line):
 #            vigitray  objects/query/*, events/*, actions/* (what the program needs)
+#            poller    the same without events/*: no event stream, polls only
 #            limited   status/query only: may read the API's status, nothing else
 #            sandbox   everything; used by this script itself
 # stop     stops the daemon (and the watchdog) and waits until it is gone.
@@ -153,6 +154,10 @@ object ApiListener "api" {
 object ApiUser "vigitray" {
   password = "$(<"$dir/users/vigitray")"
   permissions = [ "objects/query/*", "events/*", "actions/*" ]
+}
+object ApiUser "poller" {
+  password = "$(<"$dir/users/poller")"
+  permissions = [ "objects/query/*", "actions/*" ]
 }
 object ApiUser "limited" {
   password = "$(<"$dir/users/limited")"
@@ -304,7 +309,7 @@ cmd_start() {
         mkdir -p "$dir/var/lib" "$dir/var/log" "$dir/var/cache" "$dir/var/spool" "$dir/run" "$dir/users"
         chmod 0700 "$dir/users"
         local u
-        for u in vigitray limited sandbox; do
+        for u in vigitray poller limited sandbox; do
             (umask 077 && new_password >"$dir/users/$u")
         done
         make_certificates "$dir"
@@ -355,7 +360,7 @@ cmd_start() {
     trap - EXIT
     echo "Icinga 2 sandbox running in $dir"
     echo "  https://127.0.0.1:$port/v1 (CA: $dir/ca.crt)"
-    echo "  users: vigitray, limited, sandbox (passwords in $dir/users)"
+    echo "  users: vigitray, poller, limited, sandbox (passwords in $dir/users)"
     echo "  icinga2 PID $(read_pid "$dir/run/icinga2.pid")"
 }
 
@@ -435,7 +440,7 @@ cmd_api() {
     dir=$(running_sandbox "$1")
     shift
     if [[ ${1:-} == --as ]]; then
-        [[ ${2:-} =~ ^(vigitray|limited|sandbox)$ ]] || die "no user '${2:-}'"
+        [[ ${2:-} =~ ^(vigitray|poller|limited|sandbox)$ ]] || die "no user '${2:-}'"
         user=$2
         shift 2
     fi
@@ -464,7 +469,7 @@ cmd_password() {
     [[ $# -eq 2 ]] || usage
     local dir
     dir=$(running_sandbox "$1")
-    [[ $2 =~ ^(vigitray|limited|sandbox)$ ]] || die "no user '$2'"
+    [[ $2 =~ ^(vigitray|poller|limited|sandbox)$ ]] || die "no user '$2'"
     cat "$dir/users/$2"
 }
 
