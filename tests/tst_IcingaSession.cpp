@@ -66,6 +66,7 @@ private slots:
     void firstQueryListsTheProblems();
     void streamTellsNewsLongBeforeThePoll();
     void acknowledgedFromOutsideIsNoNews();
+    void streamOpenedAgainAfterIcingaRestarts();
     void commandsReachIcinga_data();
     void commandsReachIcinga();
     void wrongPasswordIsOneMessage();
@@ -184,6 +185,38 @@ void tst_IcingaSession::acknowledgedFromOutsideIsNoNews()
     QTRY_VERIFY_WITH_TIMEOUT(find(session.problemServices(), QStringLiteral("MySQL:DB-Primary"))->isHandled(),
                              streamBoundMs);
     QCOMPARE(announced(news), QStringList());
+}
+
+void tst_IcingaSession::streamOpenedAgainAfterIcingaRestarts()
+{
+    ServerSession session(icinga.profile(IcingaSandbox::userVigitray, 300), true);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    QSignalSpy messages(&session, &ServerSession::sendInformation);
+    waitForFirstQuery(session, news);
+    const QStringList listed = describe(session.problemServices());
+    QTest::qWait(6000);
+    news.clear();
+    messages.clear();
+
+    // Stopped and started again with the same problems: the stream drops and
+    // is opened again; nothing is news, nothing is lost.
+    QString error;
+    QVERIFY2(icinga.pause(&error), qPrintable(error));
+    QTest::qWait(5000);
+    QVERIFY2(icinga.resume(&error), qPrintable(error));
+    QCOMPARE(announced(news), QStringList());
+    QCOMPARE(describe(session.problemServices()), listed);
+
+    // The next change comes by the reopened stream (the poll is minutes
+    // away), once its growing wait after the drop has run out.
+    QVERIFY2(icinga.setServiceState(IcingaSandbox::hostDbPrimary, QStringLiteral("ping"), QStringLiteral("CRITICAL"),
+                                     QStringLiteral("PING CRITICAL - lost"), &error),
+             qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(announced(news).contains(QStringLiteral("0 ping:DB-Primary CRITICAL")), generousMs + streamBoundMs);
+    QCOMPARE(announced(news), QStringList{QStringLiteral("0 ping:DB-Primary CRITICAL")});
+    QCOMPARE(messages.size(), 0);
+    QVERIFY2(icinga.setServiceState(IcingaSandbox::hostDbPrimary, QStringLiteral("ping"), QStringLiteral("OK"), QString(), &error),
+             qPrintable(error));
 }
 
 void tst_IcingaSession::commandsReachIcinga_data()
