@@ -144,6 +144,14 @@
             <numerusform>%Ln изменений статуса</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln got worse</source>
+        <translation>
+            <numerusform>%Ln ухудшилась</numerusform>
+            <numerusform>%Ln ухудшились</numerusform>
+            <numerusform>%Ln ухудшились</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>AutostartEntry</name>
@@ -488,6 +496,14 @@
         <source>(soft)</source>
         <translation>(мягкое)</translation>
     </message>
+    <message>
+        <source>last known</source>
+        <translation>последнее известное</translation>
+    </message>
+    <message>
+        <source>last known, %1</source>
+        <translation>последнее известное, %1</translation>
+    </message>
 </context>
 <context>
     <name>ProblemsWindow</name>
@@ -518,6 +534,10 @@
     <message>
         <source>Shown: %1 of %2</source>
         <translation>Показано: %1 из %2</translation>
+    </message>
+    <message>
+        <source>No answer from profile &apos;%1&apos; since %2: its rows (greyed) are the last known problems.</source>
+        <translation>Профиль &apos;%1&apos; не отвечает с %2: его строки (серые) — последние известные проблемы.</translation>
     </message>
 </context>
 <context>
@@ -1001,6 +1021,28 @@ Please enter another name.</source>
     <message>
         <source>The address of Icinga Web 2 must be an http or https address.</source>
         <translation>Адрес Icinga Web 2 должен быть адресом http или https.</translation>
+    </message>
+    <message>
+        <source>%1 (was %2)</source>
+        <translation>%1 (было %2)</translation>
+    </message>
+    <message>
+        <source>%1: no answer since %2</source>
+        <translation>%1: нет ответа с %2</translation>
+    </message>
+    <message>
+        <source> (problems as of %1)</source>
+        <translation> (проблемы на %1)</translation>
+    </message>
+    <message>
+        <source>
+Data obtained (%1): %2</source>
+        <translation>
+Данные получены (%1): %2</translation>
+    </message>
+    <message>
+        <source>no answer since %1 — last known problems</source>
+        <translation>нет ответа с %1 — последние известные проблемы</translation>
     </message>
 </context>
 <context>

@@ -96,14 +96,22 @@ void TrayAlerts::updateTrayIcon()
 
 void TrayAlerts::updateTrayToolTip()
 {
-    AlertTexts::ProblemCounts counts;
+    QList<AlertTexts::ProfileState> profiles;
     for (const ServerSession *session : sessions) {
-        counts.hosts += session->problemHostsCount();
-        counts.services += session->problemServicesCount();
-        counts.handledHosts += session->handledHostsCount();
-        counts.handledServices += session->handledServicesCount();
+        if (!session->isRunning())
+            continue;
+        AlertTexts::ProfileState profile;
+        profile.name = session->config().ProfileName;
+        profile.counts.hosts = session->problemHostsCount();
+        profile.counts.services = session->problemServicesCount();
+        profile.counts.handledHosts = session->handledHostsCount();
+        profile.counts.handledServices = session->handledServicesCount();
+        profile.obtained = session->lastAnswerTime();
+        profile.lastKnown = session->showsLastKnown();
+        profile.noAnswerSince = session->noAnswerTime();
+        profiles.append(profile);
     }
-    trayIcon.setToolTip(AlertTexts::toolTip(ServerSession::activeSessionsCount, counts, QDateTime::currentDateTime()));
+    trayIcon.setToolTip(AlertTexts::toolTip(profiles));
 }
 
 void TrayAlerts::showObjectsMenu(int kind, const QString &profileName)
@@ -111,8 +119,8 @@ void TrayAlerts::showObjectsMenu(int kind, const QString &profileName)
     QList<ObjectsMenuModel::ProfileProblems> profiles;
     for (const ServerSession *session : sessions) {
         if (profileName.isEmpty() || session->config().ProfileName == profileName)
-            profiles.append(
-                {session->config(), session->isFailed(), session->problemHosts(), session->problemServices()});
+            profiles.append({session->config(), session->isFailed(), session->problemHosts(),
+                             session->problemServices(), session->noAnswerTime()});
     }
 
     ObjectsMenu menu;

@@ -14,6 +14,7 @@
 #include "ProgramVersion.h"
 #include "RenameProfile.h"
 #include "SettingsStore.h"
+#include "SleepWatcher.h"
 #include "StatusPatterns.h"
 
 #include <QApplication>
@@ -92,6 +93,7 @@ Vigitray::Vigitray(QWidget *parent)
                               QString::fromLatin1(updateFileName), false, false, true);
 
     actions = new NagiosActions(this);
+    sleepWatcher = new SleepWatcher(this);
     connect(actions, &NagiosActions::confirmation, this, [this](const QString &title, const QString &text) {
         alerts->forgetTrayMessageTarget();
         alerts->showTrayMessage(title, text, QSystemTrayIcon::Information, 5000);
@@ -204,14 +206,20 @@ void Vigitray::connectSignals()
     connectModifyTracking(ui.tabServersConfig);
     for (ServerSession *session : std::as_const(sessions))
         connectSession(session);
+    connect(sleepWatcher, &SleepWatcher::resumed, this, [this] {
+        for (ServerSession *session : std::as_const(sessions))
+            session->pollNow();
+    });
 }
 
 void Vigitray::connectSession(ServerSession *session)
 {
     connect(session, &ServerSession::newDataAvailable, this, &Vigitray::newStatusData);
     connect(session, &ServerSession::sendInformation, this, &Vigitray::reciveInfoMessage);
-    connect(session, &ServerSession::problemsUpdated, this,
-            [this] { ProblemsFeed::update(*problemsModel, sessions); });
+    connect(session, &ServerSession::problemsUpdated, this, [this] {
+        ProblemsFeed::update(*problemsModel, sessions);
+        alerts->updateTrayToolTip();
+    });
     connect(session, &ServerSession::pollFinished, alerts, [this, session] { alerts->pollFinished(session); });
     connect(session, &QObject::destroyed, alerts, [this, session] { alerts->forgetSession(session); });
 }

@@ -23,6 +23,7 @@ class CommandLine;
 class HttpUpdater;
 class ProblemsModel;
 class ProblemsWindow;
+class SleepWatcher;
 class NagiosActions;
 class QCloseEvent;
 
@@ -152,6 +153,7 @@ private:
     bool quietUpdateCheck = true;
     HttpUpdater *updater = nullptr;
     NagiosActions *actions = nullptr;
+    SleepWatcher *sleepWatcher = nullptr;
     QString currentProfileName;
     bool configModified = false;
     bool AvoidOverlappingMessages = true;

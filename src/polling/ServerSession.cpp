@@ -102,6 +102,18 @@ void ServerSession::stop()
     closeStream();
 }
 
+void ServerSession::pollNow()
+{
+    if (!running || !pollTimer.isActive())
+        return;
+    // A request sent before the machine slept will never be answered; it is
+    // let go without counting as an error.
+    abortRequests();
+    connectingSeconds = 0;
+    pollTimer.start(m_config.RequestPeriod * 1000);
+    httpGetInfo();
+}
+
 void ServerSession::restart()
 {
     if (running)
@@ -270,13 +282,15 @@ void ServerSession::processReply(QNetworkReply *reply)
         return;
     case ProblemSource::Reading::NotStatus:
         queuedRequests.clear();
-        processError(reading.text, false, true);
+        processError(reading.text, false);
         return;
     case ProblemSource::Reading::Records:
     case ProblemSource::Reading::Empty:
         break;
     }
     const bool emptyPage = reading.verdict == ProblemSource::Reading::Empty;
+    lastAnswerAt = QDateTime::currentDateTime();
+    noAnswerSince = QDateTime();
 
     if (!connectionOk || (hostsFirstPass && srvcsFirstPass)) {
         const bool wasDown = !connectionOk;
@@ -294,6 +308,7 @@ void ServerSession::processReply(QNetworkReply *reply)
     }
     if (emptyPage) {
         qCDebug(lcPolling) << (hosts ? "Empty data from hosts!" : "Empty data from services!");
+        emit problemsUpdated();
         return;
     }
     const QPointer<ServerSession> alive(this);
@@ -358,8 +373,10 @@ QString ServerSession::messagePrefix() const
     return QString();
 }
 
-void ServerSession::processError(const QString &text, bool fatal, bool keepProblems)
+void ServerSession::processError(const QString &text, bool fatal)
 {
+    if (!noAnswerSince.isValid())
+        noAnswerSince = QDateTime::currentDateTime();
     if (httpErrorsCount <= 2 && !fatal) {
         qCDebug(lcPolling) << "Inc httpErrorsCount";
         ++httpErrorsCount;
@@ -373,10 +390,8 @@ void ServerSession::processError(const QString &text, bool fatal, bool keepProbl
         abortRequests();
         closeStream();
     }
-    // Whatever is still wrong is announced again once the server answers;
-    // unless the server answered, only not with its status.
-    if (!keepProblems)
-        knownProblems.clear();
+    // The known problems stay as they were: an outage is no news, and once
+    // the server answers again only what really changed meanwhile is told.
     emit problemsUpdated();
 
     InfoMessageType kind = FatalErrorMessage;
@@ -416,8 +431,11 @@ void ServerSession::setConfig(const ServerConfig &config)
     const bool sameServer = config.ProfileEnabled && config.ServerAddress == m_config.ServerAddress
         && config.ServerPort == m_config.ServerPort
         && config.UserDefNagiosExecDir == m_config.UserDefNagiosExecDir;
-    if (!sameServer)
+    if (!sameServer) {
         knownProblems.clear();
+        lastAnswerAt = QDateTime();
+    }
+    noAnswerSince = QDateTime();
     if (!sameServer || !ProblemSource::serves(m_config, config))
         source = ProblemSource::create(config);
     setFailed(false);

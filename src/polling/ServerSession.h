@@ -10,6 +10,7 @@
 #include "ServerConfig.h"
 
 #include <QElapsedTimer>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QSslError>
@@ -57,6 +58,13 @@ public:
 
     bool isHostListed(const QString &name) const;
 
+    // When the server last gave a status answer; null before the first.
+    QDateTime lastAnswerTime() const { return lastAnswerAt; }
+    // Monitoring has failed: what is listed is the last known state, and
+    // the server has not answered since noAnswerTime().
+    bool showsLastKnown() const { return failed; }
+    QDateTime noAnswerTime() const { return noAnswerSince; }
+
     // Read while a pass emits its news: the news is not all that this poll
     // brings (the services page is still to come). False at any other time.
     bool morePassesFollow() const { return passesFollow; }
@@ -65,6 +73,8 @@ public slots:
     void start();
     void stop();
     void restart();
+    // Polls at once and starts the period again (after the machine woke up).
+    void pollNow();
 
 signals:
     void newDataAvailable(QList<NagiosObjectInfo> infoList);
@@ -90,7 +100,7 @@ private:
     void abortRequests();
     void handleTransportError(QNetworkReply *reply);
     void handleAuthenticationError();
-    void processError(const QString &text, bool fatal, bool keepProblems = false);
+    void processError(const QString &text, bool fatal);
     void connectionEstablished();
     void setFailed(bool on);
     void processHostsPage(const QList<ScannedLine> &lines);
@@ -131,6 +141,9 @@ private:
     QTimer streamTimer;
     int streamWaitSeconds = 1;
     QElapsedTimer streamAge;
+    QDateTime lastAnswerAt;
+    // The first failed poll since the last status answer.
+    QDateTime noAnswerSince;
 };
 
 Q_DECLARE_METATYPE(ServerSession::InfoMessageType)

@@ -125,5 +125,6 @@ bool ServerConfig::operator==(const ServerConfig &o) const
         && HideHandledProblems == o.HideHandledProblems
         && DenySSLCert == o.DenySSLCert && ConfigValid == o.ConfigValid
         && DataSource == o.DataSource && HardStatesOnly == o.HardStatesOnly
+        && AnnounceWorsening == o.AnnounceWorsening
         && ServerType == o.ServerType && CACertificate == o.CACertificate && IcingaWebUrl == o.IcingaWebUrl;
 }

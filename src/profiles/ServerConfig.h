@@ -89,6 +89,9 @@ struct ServerConfig
     // Icinga 2: base address of Icinga Web 2, for the objects' pages. Empty:
     // the profile's objects have no page.
     QString IcingaWebUrl;
+    // A known problem that moves to a worse state (warning to critical,
+    // unreachable to down) is announced like a new one.
+    bool AnnounceWorsening = false;
 
     // The stored values of DataSource: "pages", "json", "auto". Anything
     // else, or no value, reads as the pages.

@@ -87,6 +87,7 @@ ServerConfig SettingsStore::readServerConfig(QSettings &s)
     c.HardStatesOnly = s.value(QStringLiteral("HardStatesOnly"), d.HardStatesOnly).toBool();
     c.CACertificate = s.value(QStringLiteral("CACertificate"), d.CACertificate).toString();
     c.IcingaWebUrl = s.value(QStringLiteral("IcingaWebUrl"), d.IcingaWebUrl).toString();
+    c.AnnounceWorsening = s.value(QStringLiteral("AnnounceWorsening"), d.AnnounceWorsening).toBool();
     c.applyEffectiveValues();
     return c;
 }
@@ -149,6 +150,7 @@ void SettingsStore::writeServerConfig(QSettings &s, const ServerConfig &c)
     s.setValue(QStringLiteral("ServerType"), ServerConfig::serverTypeName(c.ServerType));
     s.setValue(QStringLiteral("CACertificate"), c.CACertificate);
     s.setValue(QStringLiteral("IcingaWebUrl"), c.IcingaWebUrl);
+    s.setValue(QStringLiteral("AnnounceWorsening"), c.AnnounceWorsening);
 }
 
 void SettingsStore::writeDefaultConfiguration()
