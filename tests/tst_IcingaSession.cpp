@@ -67,6 +67,7 @@ private slots:
     void streamTellsNewsLongBeforeThePoll();
     void acknowledgedFromOutsideIsNoNews();
     void streamOpenedAgainAfterIcingaRestarts();
+    void outageKeepsTheLastKnownProblems();
     void commandsReachIcinga_data();
     void commandsReachIcinga();
     void wrongPasswordIsOneMessage();
@@ -217,6 +218,29 @@ void tst_IcingaSession::streamOpenedAgainAfterIcingaRestarts()
     QCOMPARE(messages.size(), 0);
     QVERIFY2(icinga.setServiceState(IcingaSandbox::hostDbPrimary, QStringLiteral("ping"), QStringLiteral("OK"), QString(), &error),
              qPrintable(error));
+}
+
+void tst_IcingaSession::outageKeepsTheLastKnownProblems()
+{
+    // Polls every 2 s notice the outage: the profile fails, its problems stay
+    // listed as last known, and its return brings no news.
+    ServerSession session(icinga.profile(IcingaSandbox::userVigitray, 2), true);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    waitForFirstQuery(session, news);
+    const QStringList listed = describe(session.problemServices());
+    QVERIFY(!listed.isEmpty());
+    news.clear();
+
+    QString error;
+    QVERIFY2(icinga.pause(&error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(session.isFailed(), generousMs);
+    QCOMPARE(describe(session.problemServices()), listed);
+    QVERIFY2(icinga.resume(&error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(!session.isFailed(), generousMs);
+    // A few more polls and a beat of the reopened stream.
+    QTest::qWait(6000);
+    QCOMPARE(announced(news), QStringList());
+    QCOMPARE(describe(session.problemServices()), listed);
 }
 
 void tst_IcingaSession::commandsReachIcinga_data()
