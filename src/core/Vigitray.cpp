@@ -886,6 +886,16 @@ ServerConfig Vigitray::readConfigFromForm()
     c.DisableSounds = ui.cbDisableSounds->isChecked();
     c.FlashesInTray = ui.cbFlashInTray->isChecked();
     c.DenySSLCert = ui.rbDenyInvalidCert->isChecked();
+    // The form has no fields for the kind of server yet: a profile keeps
+    // its own, so that saving an Icinga 2 profile leaves it one.
+    for (const ServerSession *session : std::as_const(sessions)) {
+        if (session->config().ProfileName == currentProfileName) {
+            c.ServerType = session->config().ServerType;
+            c.CACertificate = session->config().CACertificate;
+            c.IcingaWebUrl = session->config().IcingaWebUrl;
+            break;
+        }
+    }
     c.applyEffectiveValues();
     c.ConfigValid = true;
     return c;

@@ -429,7 +429,7 @@ void ServerSession::setConfig(const ServerConfig &config)
     if (running)
         stop();
     const bool sameServer = config.ProfileEnabled && config.ServerAddress == m_config.ServerAddress
-        && config.ServerPort == m_config.ServerPort
+        && config.ServerPort == m_config.ServerPort && config.ServerType == m_config.ServerType
         && config.UserDefNagiosExecDir == m_config.UserDefNagiosExecDir;
     if (!sameServer) {
         knownProblems.clear();
