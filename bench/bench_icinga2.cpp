@@ -5,8 +5,9 @@
 // Usage: bench_icinga2 [--changes N (20)] [--period S (30)] [--idle-seconds S (300)]
 //
 // A change is a service set CRITICAL, then OK again (a new problem, then a
-// recovery), each through process-check-result; its time runs from just
-// before the API is asked until the session announces it. Polling alone is
+// recovery), each through process-check-result at a random moment of a poll
+// period; its time runs from just before the API is asked until the session
+// announces it. Polling alone is
 // the same profile for an API user without the right to the event stream.
 #include "IcingaSandbox.h"
 #include "ServerSession.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -82,6 +84,8 @@ Times measure(IcingaSandbox &icinga, const QString &user, int period, int change
     const QString key = QStringLiteral("HTTP:web01");
     for (int i = 0; i < changes; ++i) {
         const bool critical = i % 2 == 0;
+        // Changes come at any moment of a poll period, not just after a poll.
+        wait(int(QRandomGenerator::global()->bounded(period * 1000)));
         announced.clear();
         QElapsedTimer sinceChange;
         sinceChange.start();
