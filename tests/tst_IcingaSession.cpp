@@ -5,8 +5,12 @@
 //
 // Icinga 2.13.6 often hands events to the stream only on a 5-second beat, so
 // news is awaited up to the 10 s the stream promises, and never less.
+#include "AlertTexts.h"
 #include "CommandSender.h"
 #include "IcingaSandbox.h"
+#include "ObjectsMenuModel.h"
+#include "ProblemsFeed.h"
+#include "ProblemsModel.h"
 #include "ServerConfig.h"
 #include "ServerSession.h"
 #include "TestMain.h"
@@ -64,6 +68,7 @@ private slots:
     void initTestCase();
 
     void firstQueryListsTheProblems();
+    void listToolTipAndProblemsTableShowThem();
     void streamTellsNewsLongBeforeThePoll();
     void acknowledgedFromOutsideIsNoNews();
     void streamOpenedAgainAfterIcingaRestarts();
@@ -135,6 +140,60 @@ void tst_IcingaSession::firstQueryListsTheProblems()
     waitForFirstQuery(linked, linkedNews);
     QCOMPARE(find(linked.problemServices(), QStringLiteral("HTTP:R&D Lab"))->objectLink,
              QStringLiteral("https://mon.example.org/icingaweb2/monitoring/service/show?host=R%26D%20Lab&service=HTTP"));
+}
+
+void tst_IcingaSession::listToolTipAndProblemsTableShowThem()
+{
+    ServerSession session(icinga.profile(), true);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    waitForFirstQuery(session, news);
+
+    // The left-click list: hosts, then services, each with its output.
+    ObjectsMenuModel::ProfileProblems problems;
+    problems.config = session.config();
+    problems.hosts = session.problemHosts();
+    problems.services = session.problemServices();
+    QStringList entries;
+    for (const ObjectsMenuModel::Entry &entry : ObjectsMenuModel::build({problems}, 0)) {
+        if (entry.isObject())
+            entries << entry.object.objectName;
+    }
+    QCOMPARE(entries, (QStringList{QStringLiteral("Mail Server"), QStringLiteral("HTTP:R&D Lab"),
+                                   QStringLiteral("HTTP:web01"), QStringLiteral("IMAP:Mail Server"),
+                                   QStringLiteral("MySQL:DB-Primary")}));
+
+    // The tool tip's counts, handled ones among them.
+    AlertTexts::ProfileState state;
+    state.name = session.config().ProfileName;
+    state.counts.hosts = session.problemHostsCount();
+    state.counts.services = session.problemServicesCount();
+    state.counts.handledHosts = session.handledHostsCount();
+    state.counts.handledServices = session.handledServicesCount();
+    state.obtained = QDateTime::currentDateTime();
+    const QString toolTip = AlertTexts::toolTip({state});
+    QCOMPARE(state.counts.hosts, 1);
+    QCOMPARE(state.counts.services, 4);
+    QCOMPARE(state.counts.handledServices, 1);
+    QVERIFY2(toolTip.contains(QLatin1String("Hosts down count: 1\nProblem services: 4 (1 handled)")), qPrintable(toolTip));
+
+    // The problems window's table: states, marks, soft or hard, output.
+    ProblemsModel model;
+    ProblemsFeed::update(model, {&session});
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList cells;
+        for (int column : {ProblemsModel::HostColumn, ProblemsModel::ServiceColumn, ProblemsModel::StateColumn,
+                           ProblemsModel::HandledColumn, ProblemsModel::AttemptsColumn, ProblemsModel::OutputColumn})
+            cells << model.index(row, column).data().toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    QCOMPARE(rows, (QStringList{
+                       QStringLiteral("DB-Primary|MySQL|WARNING||1/1|MySQL WARNING - slow queries"),
+                       QStringLiteral("Mail Server|IMAP|CRITICAL||1/3 (soft)|IMAP CRITICAL - refused"),
+                       QStringLiteral("Mail Server||HOSTDOWN||1/1|PING CRITICAL - Packet loss = 100%"),
+                       QStringLiteral("R&D Lab|HTTP|CRITICAL|acknowledged|1/1|HTTP CRITICAL - 503"),
+                       QStringLiteral("web01|HTTP|CRITICAL||1/1|HTTP CRITICAL - Socket timeout")}));
 }
 
 void tst_IcingaSession::streamTellsNewsLongBeforeThePoll()
