@@ -130,6 +130,8 @@ answer_body() { sed '$d' <<<"$1"; }
 write_config() {
     local dir=$1 port=$2
     mkdir -p "$dir/etc/zones.d"
+    # It holds the users' passwords: readable by its owner only, from the start.
+    install -m 0600 /dev/null "$dir/etc/icinga2.conf"
     cat >"$dir/etc/icinga2.conf" <<EOF
 // Written by icinga2-sandbox.sh.
 include <itl>
