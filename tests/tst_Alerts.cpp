@@ -516,7 +516,7 @@ void tst_Alerts::alertsWithPopups()
     QVERIFY(!agent.trayAlerts().playingSound(false) && !agent.trayAlerts().playingSound(true));
     QVERIFY(agent.trayAlerts().findChildren<QSoundEffect *>().isEmpty());
 
-    agent.form().actionCloseAll->trigger();
+    agent.configurationWindow().form().actionCloseAll->trigger();
     QTRY_VERIFY(allGone(popups));
 }
 
@@ -549,7 +549,7 @@ void tst_Alerts::popupsWithOutputDoNotOverlap()
         for (int j = 0; j < i; ++j)
             QVERIFY(!popups.at(i)->geometry().intersects(popups.at(j)->geometry()));
     }
-    agent.form().actionCloseAll->trigger();
+    agent.configurationWindow().form().actionCloseAll->trigger();
     QTRY_VERIFY(allGone(popups));
 }
 
@@ -985,10 +985,10 @@ void tst_Alerts::fatalErrorBox()
         QCOMPARE(agent.serverSessions().at(1), failing);
         QVERIFY(failing->config() == before);
         QVERIFY(failing->isRunning());
-        QVERIFY(!agent.isVisible());
+        QVERIFY(!agent.configurationWindow().isVisible());
     } else if (answer != QMessageBox::Yes) {
-        QTRY_VERIFY(agent.isVisible());
-        QCOMPARE(agent.form().cboxProfileName->currentText(), QStringLiteral("Failing"));
+        QTRY_VERIFY(agent.configurationWindow().isVisible());
+        QCOMPARE(agent.configurationWindow().form().cboxProfileName->currentText(), QStringLiteral("Failing"));
         QCOMPARE(agent.serverSessions().at(1), failing);
     }
 }
@@ -1088,7 +1088,7 @@ void tst_Alerts::menuEntriesOpenPages()
     QCOMPARE(browser.urls.size(), 1);
     QCOMPARE(browser.urls.first(), QUrl(AlertTexts::statusPageUrl(agent.serverSessions().first()->config(), 1)));
     QVERIFY(browser.urls.first().toString().startsWith(QLatin1String("http://127.0.0.1:9/nagios/cgi-bin/status.cgi?")));
-    QVERIFY(!agent.isVisible());
+    QVERIFY(!agent.configurationWindow().isVisible());
 
     // Data that is not a web address is never opened, nor does it open the
     // configuration.
@@ -1097,7 +1097,7 @@ void tst_Alerts::menuEntriesOpenPages()
     agent.trayAlerts().hostsSrvcsMenuHandler(menu.addEntry(QStringLiteral("x"), QStringLiteral("javascript:alert(1)"), false));
     agent.trayAlerts().hostsSrvcsMenuHandler(menu.addEntry(QStringLiteral("y"), QStringLiteral("file:///etc/passwd"), false));
     QVERIFY(browser.urls.isEmpty());
-    QVERIFY(!agent.isVisible());
+    QVERIFY(!agent.configurationWindow().isVisible());
     agent.trayAlerts().hostsSrvcsMenuHandler(
         menu.addEntry(QStringLiteral("R&D"), QStringLiteral("https://127.0.0.1/x?host=R%26D"), false));
     QCOMPARE(browser.urls, QList<QUrl>{QUrl(QStringLiteral("https://127.0.0.1/x?host=R%26D"))});
@@ -1110,7 +1110,7 @@ void tst_Alerts::menuWithoutProfilesOpensConfiguration()
 {
     writeSettings({{QStringLiteral("Off"), false, 9, {}}});
     Vigitray agent;
-    QVERIFY(!agent.isVisible());
+    QVERIFY(!agent.configurationWindow().isVisible());
 
     QStringList texts;
     MenuInspector inspector;
@@ -1123,7 +1123,7 @@ void tst_Alerts::menuWithoutProfilesOpensConfiguration()
     agent.trayAlerts().showObjectsMenu(0);
     QVERIFY(inspector.seen);
     QCOMPARE(texts, QStringList{QStringLiteral("No active profiles found. Click here to open configuration.")});
-    QVERIFY(agent.isVisible());
+    QVERIFY(agent.configurationWindow().isVisible());
     QVERIFY(browser.urls.isEmpty());
 }
 
@@ -1161,7 +1161,7 @@ void tst_Alerts::objectEntriesOpenCommandSubmenus()
     }
     QCOMPARE(chosen.size(), 3);
     QVERIFY(browser.urls.isEmpty());
-    QVERIFY(!agent.isVisible());
+    QVERIFY(!agent.configurationWindow().isVisible());
 
     agent.trayAlerts().hostsSrvcsMenuHandler(commands->actions().first());
     QCOMPARE(browser.urls, QList<QUrl>{QUrl(entry.datum)});

@@ -36,7 +36,8 @@ const QStringList knownContexts{
     QStringLiteral("DowntimeDialog"),    QStringLiteral("DowntimeDialogClass"),
     QStringLiteral("AnnouncementBurst"),
     QStringLiteral("SummaryWindow"),     QStringLiteral("NagiosPagesSource"),
-    QStringLiteral("NagiosJsonSource"),  QStringLiteral("IcingaSource"),
+    QStringLiteral("NagiosJsonSource"),  QStringLiteral("ConfigurationWindow"),
+    QStringLiteral("ProfileStore"),      QStringLiteral("IcingaSource"),
     QStringLiteral("IcingaCommand"),     QStringLiteral("IcingaActions"),
 };
 

@@ -70,6 +70,7 @@ ServerConfig unusualRecord()
     c.HideHandledProblems = true;
     c.DataSource = ServerConfig::JsonSource;
     c.HardStatesOnly = true;
+    c.AnnounceWorsening = true;
     c.CACertificate = QStringLiteral("/etc/icinga2/pki/ca.crt");
     c.IcingaWebUrl = QStringLiteral("https://mon.example.org/icingaweb2/");
     return c;
@@ -301,6 +302,8 @@ void tst_SettingsStore::dataSourceKey()
     s.endArray();
     QTEST(int(read.DataSource), "read");
     QVERIFY(!read.HardStatesOnly);
+    // Profiles stored before the option keep announcing only new problems.
+    QVERIFY(!read.AnnounceWorsening);
 
     s.beginWriteArray(QStringLiteral("NagiosServers"), 1);
     s.setArrayIndex(0);
@@ -308,6 +311,7 @@ void tst_SettingsStore::dataSourceKey()
     s.endArray();
     QCOMPARE(s.value(QStringLiteral("NagiosServers/1/DataSource")).toString(), written);
     QCOMPARE(s.value(QStringLiteral("NagiosServers/1/HardStatesOnly")).toBool(), false);
+    QCOMPARE(s.value(QStringLiteral("NagiosServers/1/AnnounceWorsening")).toString(), QStringLiteral("false"));
 }
 
 void tst_SettingsStore::serverTypeKey_data()

@@ -199,6 +199,101 @@
     </message>
 </context>
 <context>
+    <name>ConfigurationWindow</name>
+    <message>
+        <source>Vigitray: warning</source>
+        <translation>Vigitray: предупреждение</translation>
+    </message>
+    <message>
+        <source>Server port is not specified and will be installed in the default.</source>
+        <translation>Порт сервера не указан, будет использован порт по умолчанию.</translation>
+    </message>
+    <message>
+        <source>Vigitray: configuration error</source>
+        <translation>Vigitray: ошибка конфигурации</translation>
+    </message>
+    <message>
+        <source>Start at login could not be changed:
+%1</source>
+        <translation>Не удалось изменить запуск при входе в систему:
+%1</translation>
+    </message>
+    <message>
+        <source>&quot; was already added to the list.</source>
+        <translation>» уже есть в списке.</translation>
+    </message>
+    <message>
+        <source>Host with name &quot;</source>
+        <translation>Хост «</translation>
+    </message>
+    <message>
+        <source>Service &quot;</source>
+        <translation>Сервис «</translation>
+    </message>
+    <message>
+        <source>Vigitray: configuration changed</source>
+        <translation>Vigitray: конфигурация изменена</translation>
+    </message>
+    <message>
+        <source>Configuration of profile &apos;</source>
+        <translation>Конфигурация профиля &apos;</translation>
+    </message>
+    <message>
+        <source>&apos; was changed. Save changes?</source>
+        <translation>&apos; изменена. Сохранить изменения?</translation>
+    </message>
+    <message>
+        <source>Profile name &apos;</source>
+        <translation>Профиль с именем &apos;</translation>
+    </message>
+    <message>
+        <source>&apos; is already exist.
+Please enter another name.</source>
+        <translation>&apos; уже существует.
+Введите другое имя.</translation>
+    </message>
+    <message>
+        <source>Enter new profile name</source>
+        <translation>Введите имя нового профиля</translation>
+    </message>
+    <message>
+        <source>Vigitray: changing configuration</source>
+        <translation>Vigitray: изменение конфигурации</translation>
+    </message>
+    <message>
+        <source>This action will set default configuration for profile &apos;</source>
+        <translation>Для профиля &apos;</translation>
+    </message>
+    <message>
+        <source>&apos;. Confirm?</source>
+        <translation>&apos; будут установлены настройки по умолчанию. Продолжить?</translation>
+    </message>
+    <message>
+        <source>Enter new name for profile &apos;</source>
+        <translation>Введите новое имя профиля &apos;</translation>
+    </message>
+    <message>
+        <source>Can&apos;t find profile with name &apos;</source>
+        <translation>Не удалось найти профиль с именем &apos;</translation>
+    </message>
+    <message>
+        <source>&apos; in configuration.</source>
+        <translation>&apos; в конфигурации.</translation>
+    </message>
+    <message>
+        <source>Really delete profile &apos;</source>
+        <translation>Удалить профиль &apos;</translation>
+    </message>
+    <message>
+        <source>&apos;? This operation can&apos;t be undone.</source>
+        <translation>&apos;? Это действие нельзя отменить.</translation>
+    </message>
+    <message>
+        <source>No profiles of Nagios servers found. Please add a profile.</source>
+        <translation>Профили серверов Nagios не найдены. Добавьте профиль.</translation>
+    </message>
+</context>
+<context>
     <name>DowntimeDialog</name>
     <message>
         <source>Vigitray: schedule downtime</source>
@@ -541,6 +636,29 @@
     </message>
 </context>
 <context>
+    <name>ProfileStore</name>
+    <message>
+        <source>Server &lt;</source>
+        <translation>Сервер &lt;</translation>
+    </message>
+    <message>
+        <source>Vigitray: warning</source>
+        <translation>Vigitray: предупреждение</translation>
+    </message>
+    <message>
+        <source>Old configuration is found but is incorrect. Please reconfigure programm.</source>
+        <translation>Найдена конфигурация прежней версии, но она содержит ошибки. Настройте программу заново.</translation>
+    </message>
+    <message>
+        <source>Passwords can&apos;t be kept in the desktop&apos;s credential store (%1). Passwords you enter are used until Vigitray exits and are never written to disk in the clear.</source>
+        <translation>Пароли не удаётся сохранить в хранилище учётных данных рабочего стола (%1). Введённые пароли действуют до выхода из Vigitray и никогда не записываются на диск в открытом виде.</translation>
+    </message>
+    <message>
+        <source>Vigitray: configuration error</source>
+        <translation>Vigitray: ошибка конфигурации</translation>
+    </message>
+</context>
+<context>
     <name>RenameProfile</name>
     <message>
         <source>Vigitray: configuration error</source>
@@ -769,102 +887,8 @@ and the default settings are used instead.</source>
         <translation>Не удалось запустить ни один профиль сервера.</translation>
     </message>
     <message>
-        <source>Server &lt;</source>
-        <translation>Сервер &lt;</translation>
-    </message>
-    <message>
-        <source>Old configuration is found but is incorrect. Please reconfigure programm.</source>
-        <translation>Найдена конфигурация прежней версии, но она содержит ошибки. Настройте программу заново.</translation>
-    </message>
-    <message>
-        <source>Passwords can&apos;t be kept in the desktop&apos;s credential store (%1). Passwords you enter are used until Vigitray exits and are never written to disk in the clear.</source>
-        <translation>Пароли не удаётся сохранить в хранилище учётных данных рабочего стола (%1). Введённые пароли действуют до выхода из Vigitray и никогда не записываются на диск в открытом виде.</translation>
-    </message>
-    <message>
-        <source>Vigitray: configuration error</source>
-        <translation>Vigitray: ошибка конфигурации</translation>
-    </message>
-    <message>
-        <source>Server port is not specified and will be installed in the default.</source>
-        <translation>Порт сервера не указан, будет использован порт по умолчанию.</translation>
-    </message>
-    <message>
-        <source>&quot; was already added to the list.</source>
-        <translation>» уже есть в списке.</translation>
-    </message>
-    <message>
-        <source>Host with name &quot;</source>
-        <translation>Хост «</translation>
-    </message>
-    <message>
-        <source>Service &quot;</source>
-        <translation>Сервис «</translation>
-    </message>
-    <message>
         <source>No active profile configurations found.</source>
         <translation>Активные профили не найдены.</translation>
-    </message>
-    <message>
-        <source>Vigitray: configuration changed</source>
-        <translation>Vigitray: конфигурация изменена</translation>
-    </message>
-    <message>
-        <source>Configuration of profile &apos;</source>
-        <translation>Конфигурация профиля &apos;</translation>
-    </message>
-    <message>
-        <source>&apos; was changed. Save changes?</source>
-        <translation>&apos; изменена. Сохранить изменения?</translation>
-    </message>
-    <message>
-        <source>Profile name &apos;</source>
-        <translation>Профиль с именем &apos;</translation>
-    </message>
-    <message>
-        <source>&apos; is already exist.
-Please enter another name.</source>
-        <translation>&apos; уже существует.
-Введите другое имя.</translation>
-    </message>
-    <message>
-        <source>Enter new profile name</source>
-        <translation>Введите имя нового профиля</translation>
-    </message>
-    <message>
-        <source>Vigitray: changing configuration</source>
-        <translation>Vigitray: изменение конфигурации</translation>
-    </message>
-    <message>
-        <source>This action will set default configuration for profile &apos;</source>
-        <translation>Для профиля &apos;</translation>
-    </message>
-    <message>
-        <source>&apos;. Confirm?</source>
-        <translation>&apos; будут установлены настройки по умолчанию. Продолжить?</translation>
-    </message>
-    <message>
-        <source>Enter new name for profile &apos;</source>
-        <translation>Введите новое имя профиля &apos;</translation>
-    </message>
-    <message>
-        <source>Can&apos;t find profile with name &apos;</source>
-        <translation>Не удалось найти профиль с именем &apos;</translation>
-    </message>
-    <message>
-        <source>&apos; in configuration.</source>
-        <translation>&apos; в конфигурации.</translation>
-    </message>
-    <message>
-        <source>Really delete profile &apos;</source>
-        <translation>Удалить профиль &apos;</translation>
-    </message>
-    <message>
-        <source>&apos;? This operation can&apos;t be undone.</source>
-        <translation>&apos;? Это действие нельзя отменить.</translation>
-    </message>
-    <message>
-        <source>No profiles of Nagios servers found. Please add a profile.</source>
-        <translation>Профили серверов Nagios не найдены. Добавьте профиль.</translation>
     </message>
     <message>
         <source>Vigitray: information</source>
@@ -983,12 +1007,6 @@ Please enter another name.</source>
     <message>
         <source>Invalid server port number Nagios: </source>
         <translation>Неверный номер порта сервера Nagios: </translation>
-    </message>
-    <message>
-        <source>Start at login could not be changed:
-%1</source>
-        <translation>Не удалось изменить запуск при входе в систему:
-%1</translation>
     </message>
     <message numerus="yes">
         <source> (%n handled)</source>
@@ -1474,6 +1492,14 @@ Data obtained (%1): %2</source>
     <message>
         <source>One summary when a poll brings more changes than (0 - never)</source>
         <translation>Одна сводка, когда опрос приносит больше изменений, чем (0 - никогда)</translation>
+    </message>
+    <message>
+        <source>Announce when a problem gets worse</source>
+        <translation>Сообщать, когда проблема становится серьёзнее</translation>
+    </message>
+    <message>
+        <source>A problem that moves to a worse state (warning to critical, unreachable to down) is announced like a new one. A move to a milder state is only shown.</source>
+        <translation>О проблеме, перешедшей в более тяжёлое состояние (предупреждение в критическое, недостижим в недоступен), сообщается как о новой. Переход в более лёгкое состояние только отображается.</translation>
     </message>
 </context>
 </TS>
