@@ -267,16 +267,22 @@ void tst_IcingaSession::streamOpenedAgainAfterIcingaRestarts()
     QCOMPARE(announced(news), QStringList());
     QCOMPARE(describe(session.problemServices()), listed);
 
-    // The next change comes by the reopened stream (the poll is minutes
-    // away), once its growing wait after the drop has run out.
+    // A change right after the return is told once the stream is back (a
+    // stream opened after a drop is renewed once Icinga has settled, with a
+    // poll for what happened meanwhile): the poll of the period is minutes away.
     QVERIFY2(icinga.setServiceState(IcingaSandbox::hostDbPrimary, QStringLiteral("ping"), QStringLiteral("CRITICAL"),
-                                     QStringLiteral("PING CRITICAL - lost"), &error),
+                                    QStringLiteral("PING CRITICAL - lost"), &error),
              qPrintable(error));
-    QTRY_VERIFY_WITH_TIMEOUT(announced(news).contains(QStringLiteral("0 ping:DB-Primary CRITICAL")), generousMs + streamBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(announced(news).contains(QStringLiteral("0 ping:DB-Primary CRITICAL")), 2 * generousMs);
     QCOMPARE(announced(news), QStringList{QStringLiteral("0 ping:DB-Primary CRITICAL")});
     QCOMPARE(messages.size(), 0);
+
+    // Settled: the stream tells the next change within its bound.
+    QTest::qWait(30000);
+    news.clear();
     QVERIFY2(icinga.setServiceState(IcingaSandbox::hostDbPrimary, QStringLiteral("ping"), QStringLiteral("OK"), QString(), &error),
              qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(announced(news).contains(QStringLiteral("1 ping:DB-Primary CRITICAL")), streamBoundMs);
 }
 
 void tst_IcingaSession::outageKeepsTheLastKnownProblems()

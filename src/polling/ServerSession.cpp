@@ -21,6 +21,11 @@ const char partProperty[] = "vigitrayPart";
 
 // The longest wait before a dropped stream is opened again.
 constexpr int maxStreamWaitSeconds = 60;
+// How long a stream may wait for the server's answer to its request.
+constexpr int streamAnswerTimeoutMs = 15000;
+// How long after a drop the server is given to settle before the stream is
+// opened once more (see openStream).
+constexpr int streamSettleMs = 20000;
 
 } // namespace
 
@@ -536,6 +541,25 @@ void ServerSession::openStream()
     QNetworkReply *reply = streamReply;
     connect(reply, &QNetworkReply::readyRead, this, &ServerSession::streamDataArrived);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { streamEnded(reply); });
+    // A server still starting may take the connection and never answer it;
+    // a stream without an answer within this time is given up and opened again.
+    QTimer::singleShot(streamAnswerTimeoutMs, reply, [reply] {
+        if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            reply->abort();
+    });
+    // Icinga 2.13 also answers a stream opened while it starts, and then
+    // never sends it anything. One opened after a drop is therefore opened
+    // once more when the server has surely settled, and a poll then asks
+    // for what happened while there was no stream.
+    if (std::exchange(streamAfterDrop, false)) {
+        QTimer::singleShot(streamSettleMs, reply, [this, reply] {
+            if (reply != streamReply || reply->error() != QNetworkReply::NoError)
+                return;
+            closeStream();
+            openStream();
+            httpGetInfo();
+        });
+    }
 }
 
 void ServerSession::closeStream()
@@ -564,6 +588,7 @@ void ServerSession::streamEnded(QNetworkReply *reply)
                        << "- again in" << streamWaitSeconds << "s";
     if (!running || !pollTimer.isActive())
         return;
+    streamAfterDrop = true;
     streamTimer.start(streamWaitSeconds * 1000);
     streamWaitSeconds = qMin(streamWaitSeconds * 2, maxStreamWaitSeconds);
 }

@@ -141,6 +141,7 @@ private:
     QTimer streamTimer;
     int streamWaitSeconds = 1;
     QElapsedTimer streamAge;
+    bool streamAfterDrop = false;
     QDateTime lastAnswerAt;
     // The first failed poll since the last status answer.
     QDateTime noAnswerSince;
