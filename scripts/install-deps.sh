@@ -35,6 +35,7 @@ test_packages=(
     # without Apache; nagios4-common needs a mailx, bsd-mailx a mail transport
     # agent, dma is one that runs no daemon.
     php-cgi bsd-mailx dma
+    icinga2-bin icinga2-common
     clang libclang-rt-14-dev desktop-file-utils
     lintian appstream man-db
     debootstrap
@@ -42,7 +43,7 @@ test_packages=(
 # System services of those packages that the tests run privately instead:
 # when this script installs one, it is neither started now nor at boot (the
 # system's own lighttpd would listen on port 80, its Nagios would run).
-services_kept_stopped=(lighttpd nagios4)
+services_kept_stopped=(lighttpd nagios4 icinga2)
 
 packages=("${run_packages[@]}")
 [ "$with_x" = 1 ] && packages+=("${x_session_packages[@]}")
@@ -60,7 +61,10 @@ fi
 
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+
 echo "Installing: ${missing[*]}"
+# Another install may hold apt's lock; wait for it instead of failing.
+while pgrep -x apt-get >/dev/null || pgrep -x dpkg >/dev/null; do sleep 5; done
 "${sudo_cmd[@]}" apt-get update -qq
 
 # Those services do not start during the install (invoke-rc.d and

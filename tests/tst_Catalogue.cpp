@@ -37,7 +37,8 @@ const QStringList knownContexts{
     QStringLiteral("AnnouncementBurst"),
     QStringLiteral("SummaryWindow"),     QStringLiteral("NagiosPagesSource"),
     QStringLiteral("NagiosJsonSource"),  QStringLiteral("ConfigurationWindow"),
-    QStringLiteral("ProfileStore"),
+    QStringLiteral("ProfileStore"),      QStringLiteral("IcingaSource"),
+    QStringLiteral("IcingaCommand"),     QStringLiteral("IcingaActions"),
 };
 
 struct Message

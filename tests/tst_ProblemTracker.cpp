@@ -93,6 +93,8 @@ private slots:
     void handledProblems();
     void hardStatesOnly_data();
     void hardStatesOnly();
+    void oneObjectBetweenPasses_data();
+    void oneObjectBetweenPasses();
     void worsening_data();
     void worsening();
     void knownProblemsFollowEveryPass();
@@ -472,6 +474,72 @@ void tst_ProblemTracker::hardStatesOnly()
          tracker.sortedByName(services ? ProblemTracker::Service : ProblemTracker::Host))
         shown << info.objectName + QLatin1Char(' ') + info.objectStatus;
     QTEST(shown, "shown");
+}
+
+// A services page, then updates of one object each, as an event stream
+// brings them ("HTTP@web01 CRITICAL a" its line now, "-HTTP@web01" no problem
+// now): the news of each and what is listed afterwards, with handled marks.
+void tst_ProblemTracker::oneObjectBetweenPasses_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("updates");
+    QTest::addColumn<bool>("hardOnly");
+    QTest::addColumn<QString>("news");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("a new problem is news")
+        << "HTTP@web01 CRITICAL" << QStringList{"SMTP@mail WARNING"} << false << "0 SMTP:mail WARNING"
+        << QStringList{"HTTP:web01 CRITICAL 0", "SMTP:mail WARNING 0"};
+    QTest::newRow("a recovery is news, once")
+        << "HTTP@web01 CRITICAL,SMTP@mail WARNING" << QStringList{"-SMTP@mail", "-SMTP@mail"} << false
+        << "1 SMTP:mail WARNING|" << QStringList{"HTTP:web01 CRITICAL 0"};
+    QTest::newRow("acknowledged: no news, marked")
+        << "HTTP@web01 CRITICAL" << QStringList{"HTTP@web01 CRITICAL a"} << false << ""
+        << QStringList{"HTTP:web01 CRITICAL 1"};
+    QTest::newRow("first seen handled: listed, not announced")
+        << "HTTP@web01 CRITICAL" << QStringList{"SMTP@mail WARNING ad"} << false << ""
+        << QStringList{"HTTP:web01 CRITICAL 0", "SMTP:mail WARNING 3"};
+    QTest::newRow("soft waits, news once hard")
+        << "HTTP@web01 CRITICAL h" << QStringList{"IMAP@mail CRITICAL s", "IMAP@mail CRITICAL h"} << true
+        << "|0 IMAP:mail CRITICAL" << QStringList{"HTTP:web01 CRITICAL 0", "IMAP:mail CRITICAL 0"};
+    QTest::newRow("an object that was no problem and is none: nothing")
+        << "HTTP@web01 CRITICAL" << QStringList{"-ping@web01"} << false << "" << QStringList{"HTTP:web01 CRITICAL 0"};
+}
+
+void tst_ProblemTracker::oneObjectBetweenPasses()
+{
+    QFETCH(QString, page);
+    QFETCH(QStringList, updates);
+
+    ServerConfig config = configWith({}, {}, true);
+    QFETCH(bool, hardOnly);
+    config.HardStatesOnly = hardOnly;
+    ProblemTracker tracker;
+    tracker.servicesPass(handledLinesOf(page, true), config);
+    QStringList news;
+    for (const QString &update : updates) {
+        std::optional<ScannedLine> line;
+        QString key;
+        if (update.startsWith(QLatin1Char('-'))) {
+            key = update.mid(1).section(QLatin1Char('@'), 0, 0) + QLatin1Char(':') + update.section(QLatin1Char('@'), 1);
+        } else {
+            line = handledLinesOf(update, true).first();
+            key = line->name + QLatin1Char(':') + line->host;
+        }
+        news << describe(tracker.updateOne(ProblemTracker::Service, key, line, config)).join(QLatin1Char(';'));
+    }
+    QTEST(news.join(QLatin1Char('|')), "news");
+    QStringList shown;
+    for (const NagiosObjectInfo &info : tracker.sortedByName(ProblemTracker::Service))
+        shown << QStringLiteral("%1 %2 %3").arg(info.objectName, info.objectStatus).arg(info.objectHandled);
+    QTEST(shown, "shown");
+    // What a later update starts from is what is listed.
+    if (!shown.isEmpty()) {
+        const QString first = shown.first().section(QLatin1Char(' '), 0, 0);
+        QCOMPARE(tracker.knownLine(ProblemTracker::Service, first.toUpper())->handled,
+                 shown.first().section(QLatin1Char(' '), 2).toInt());
+    }
+    QVERIFY(!tracker.knownLine(ProblemTracker::Service, QStringLiteral("nothing:here")));
 }
 
 // Passes with AnnounceWorsening: the news of each pass as "state name

@@ -71,6 +71,8 @@ ServerConfig unusualRecord()
     c.DataSource = ServerConfig::JsonSource;
     c.HardStatesOnly = true;
     c.AnnounceWorsening = true;
+    c.CACertificate = QStringLiteral("/etc/icinga2/pki/ca.crt");
+    c.IcingaWebUrl = QStringLiteral("https://mon.example.org/icingaweb2/");
     return c;
 }
 
@@ -96,6 +98,8 @@ private slots:
     void disabledProfileKeepsAnEmptyAddress();
     void dataSourceKey_data();
     void dataSourceKey();
+    void serverTypeKey_data();
+    void serverTypeKey();
 };
 
 void tst_SettingsStore::everyFieldSurvivesWriteAndRead()
@@ -308,6 +312,68 @@ void tst_SettingsStore::dataSourceKey()
     QCOMPARE(s.value(QStringLiteral("NagiosServers/1/DataSource")).toString(), written);
     QCOMPARE(s.value(QStringLiteral("NagiosServers/1/HardStatesOnly")).toBool(), false);
     QCOMPARE(s.value(QStringLiteral("NagiosServers/1/AnnounceWorsening")).toString(), QStringLiteral("false"));
+}
+
+void tst_SettingsStore::serverTypeKey_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QVariant>("storedHttpsPort");
+    QTest::addColumn<int>("read");
+    QTest::addColumn<bool>("https");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("no key: Nagios, as before") << QVariant() << QVariant() << int(ServerConfig::NagiosServer) << false
+                                               << "80" << "nagios";
+    QTest::newRow("nagios") << QVariant("nagios") << QVariant() << int(ServerConfig::NagiosServer) << false << "80"
+                            << "nagios";
+    QTest::newRow("icinga2: always HTTPS, the API's port")
+        << QVariant("icinga2") << QVariant() << int(ServerConfig::Icinga2Server) << true << "5665" << "icinga2";
+    QTest::newRow("icinga2 on a port of its own")
+        << QVariant("icinga2") << QVariant("15665") << int(ServerConfig::Icinga2Server) << true << "15665" << "icinga2";
+    QTest::newRow("edited by hand") << QVariant(" Icinga2 ") << QVariant() << int(ServerConfig::Icinga2Server) << true
+                                    << "5665" << "icinga2";
+    QTest::newRow("unknown value") << QVariant("zabbix") << QVariant() << int(ServerConfig::NagiosServer) << false
+                                   << "80" << "nagios";
+}
+
+void tst_SettingsStore::serverTypeKey()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, storedHttpsPort);
+    QFETCH(QString, port);
+    QFETCH(QString, written);
+    {
+        QSettings s = store();
+        s.beginWriteArray(QStringLiteral("NagiosServers"), 1);
+        s.setArrayIndex(0);
+        s.setValue(QStringLiteral("ProfileName"), QStringLiteral("p"));
+        s.setValue(QStringLiteral("UseHTTPS"), false);
+        if (stored.isValid())
+            s.setValue(QStringLiteral("ServerType"), stored);
+        if (storedHttpsPort.isValid())
+            s.setValue(QStringLiteral("HTTPSPort"), storedHttpsPort);
+        s.endArray();
+    }
+    QSettings s = store();
+    s.beginReadArray(QStringLiteral("NagiosServers"));
+    s.setArrayIndex(0);
+    const ServerConfig read = SettingsStore::readServerConfig(s);
+    s.endArray();
+    QTEST(int(read.ServerType), "read");
+    QTEST(read.UseHTTPS, "https");
+    QCOMPARE(read.ServerPort, port);
+    QVERIFY(read.CACertificate.isEmpty());
+    QVERIFY(read.IcingaWebUrl.isEmpty());
+
+    s.beginWriteArray(QStringLiteral("NagiosServers"), 1);
+    s.setArrayIndex(0);
+    SettingsStore::writeServerConfig(s, read);
+    s.endArray();
+    QCOMPARE(s.value(QStringLiteral("NagiosServers/1/ServerType")).toString(), written);
+    // The API's port is kept where an HTTPS port is.
+    if (read.ServerType == ServerConfig::Icinga2Server)
+        QCOMPARE(s.value(QStringLiteral("NagiosServers/1/HTTPSPort")).toString(), port);
 }
 
 VIGITRAY_TEST_MAIN(tst_SettingsStore)

@@ -347,6 +347,59 @@ Please enter another name.</source>
     </message>
 </context>
 <context>
+    <name>IcingaActions</name>
+    <message>
+        <source>Icinga refused the API user name or password.</source>
+        <translation>Icinga отклонила имя пользователя API или пароль.</translation>
+    </message>
+    <message>
+        <source>The API user lacks the permission %1 in Icinga.</source>
+        <translation>У пользователя API нет права %1 в Icinga.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is not one of Icinga 2&apos;s API.</source>
+        <translation>Ответ сервера не является ответом API Icinga 2.</translation>
+    </message>
+    <message>
+        <source>The server answered with the HTTP error %1.</source>
+        <translation>Сервер ответил ошибкой HTTP %1.</translation>
+    </message>
+    <message>
+        <source>Icinga does not know this object.</source>
+        <translation>Icinga не знает этого объекта.</translation>
+    </message>
+    <message>
+        <source>Icinga could not carry out the command: %1</source>
+        <translation>Icinga не смогла выполнить команду: %1</translation>
+    </message>
+</context>
+<context>
+    <name>IcingaCommand</name>
+    <message>
+        <source>The server&apos;s answer is larger than %1 MiB.</source>
+        <translation>Ответ сервера больше %1 МиБ.</translation>
+    </message>
+</context>
+<context>
+    <name>IcingaSource</name>
+    <message>
+        <source>The Icinga API user may not read the objects: it lacks the permission %1.</source>
+        <translation>Пользователю API Icinga нельзя читать объекты: у него нет права %1.</translation>
+    </message>
+    <message>
+        <source>Icinga answers: &quot;%1&quot;</source>
+        <translation>Icinga отвечает: «%1»</translation>
+    </message>
+    <message>
+        <source>The answer of Icinga&apos;s objects query could not be read.</source>
+        <translation>Не удалось прочитать ответ Icinga на запрос объектов.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is not one of Icinga 2&apos;s API.</source>
+        <translation>Ответ сервера не является ответом API Icinga 2.</translation>
+    </message>
+</context>
+<context>
     <name>InformationWindow</name>
     <message>
         <source> Name of service:</source>
@@ -978,6 +1031,14 @@ and the default settings are used instead.</source>
     <message>
         <source>, soft state, attempt %1 of %2</source>
         <translation>, мягкое состояние, попытка %1 из %2</translation>
+    </message>
+    <message>
+        <source>The CA certificate file cannot be read or holds no PEM certificate.</source>
+        <translation>Файл сертификата ЦС не читается или не содержит сертификата PEM.</translation>
+    </message>
+    <message>
+        <source>The address of Icinga Web 2 must be an http or https address.</source>
+        <translation>Адрес Icinga Web 2 должен быть адресом http или https.</translation>
     </message>
     <message>
         <source>%1 (was %2)</source>

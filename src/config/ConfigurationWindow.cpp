@@ -377,6 +377,13 @@ ServerConfig ConfigurationWindow::readConfigFromForm()
     c.DisableSounds = ui.cbDisableSounds->isChecked();
     c.FlashesInTray = ui.cbFlashInTray->isChecked();
     c.DenySSLCert = ui.rbDenyInvalidCert->isChecked();
+    // No page shows the kind of server and its own keys yet: a profile keeps
+    // them, so that saving an Icinga 2 profile leaves it one.
+    if (const ServerSession *session = sessionNamed(currentProfileName)) {
+        c.ServerType = session->config().ServerType;
+        c.CACertificate = session->config().CACertificate;
+        c.IcingaWebUrl = session->config().IcingaWebUrl;
+    }
     page->read(c);
     c.applyEffectiveValues();
     c.ConfigValid = true;

@@ -1,11 +1,14 @@
 #include "ProblemSource.h"
 
+#include "IcingaSource.h"
 #include "NagiosJsonSource.h"
 #include "NagiosPagesSource.h"
 #include "ServerConfig.h"
 
 std::unique_ptr<ProblemSource> ProblemSource::create(const ServerConfig &config)
 {
+    if (config.isIcinga2())
+        return std::make_unique<IcingaSource>();
     switch (config.DataSource) {
     case ServerConfig::JsonSource:
         return std::make_unique<NagiosJsonSource>(false);
@@ -19,6 +22,48 @@ std::unique_ptr<ProblemSource> ProblemSource::create(const ServerConfig &config)
 
 bool ProblemSource::serves(const ServerConfig &before, const ServerConfig &after)
 {
-    return before.DataSource == after.DataSource && before.ServerAddress == after.ServerAddress
+    return before.ServerType == after.ServerType && before.DataSource == after.DataSource
+        && before.ServerAddress == after.ServerAddress
         && before.ServerPort == after.ServerPort && before.UserDefNagiosExecDir == after.UserDefNagiosExecDir;
+}
+
+ProblemSource::Request ProblemSource::streamRequest(const ServerConfig &) const
+{
+    return Request();
+}
+
+QList<ProblemSource::Update> ProblemSource::readStream(const QByteArray &, const ServerConfig &)
+{
+    return {};
+}
+
+void ProblemSource::resetStream()
+{
+}
+
+bool ProblemSource::apply(const Update &update, std::optional<ScannedLine> *line)
+{
+    if (update.hasState && update.status.isEmpty()) {
+        line->reset();
+        return true;
+    }
+    if (!*line && !update.hasState)
+        return false;
+    ScannedLine next = line->value_or(ScannedLine());
+    if (!*line) {
+        next.name = update.name;
+        next.host = update.host;
+        next.link = update.link;
+    }
+    if (update.hasState) {
+        if ((!*line || next.status != update.status) && update.since > 0)
+            next.lastStateChange = update.since;
+        next.status = update.status;
+        next.stateType = update.stateType;
+    }
+    if (update.hasOutput)
+        next.pluginOutput = update.pluginOutput;
+    next.handled = (next.handled | update.marksSet) & ~update.marksCleared;
+    *line = next;
+    return true;
 }

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 struct ServerConfig;
 
@@ -45,6 +46,27 @@ public:
         QString text;
     };
 
+    // What a stream of news between polls tells of one object.
+    struct Update
+    {
+        Part part = Hosts;
+        QString name; // host name, or service name
+        QString host; // services only
+        QString link; // the object's page, as records carry it
+        // The object's state, when the update tells it: its status as the
+        // records carry it (empty when it is no problem, or none the profile
+        // selects), soft or hard, and when it changed.
+        bool hasState = false;
+        QString status;
+        int stateType = 0;
+        qint64 since = 0;
+        bool hasOutput = false;
+        QString pluginOutput;
+        // NagiosObjectInfo::HandledMark bits the object gained and lost.
+        int marksSet = 0;
+        int marksCleared = 0;
+    };
+
     virtual ~ProblemSource() = default;
 
     // The source for the profile's kind of server and data source.
@@ -60,4 +82,19 @@ public:
     // The answer to one of those requests, whatever its HTTP status. Refused
     // logins (401) and failed connections never get here.
     virtual Reading read(Part part, int httpStatus, const QByteArray &body, const ServerConfig &config) = 0;
+
+    // A stream the session keeps open between polls, for news as it happens;
+    // none (an empty path) by default. The polls go on and catch what the
+    // stream missed.
+    virtual Request streamRequest(const ServerConfig &config) const;
+    // The stream's bytes as they arrive: the updates of the lines they complete.
+    virtual QList<Update> readStream(const QByteArray &bytes, const ServerConfig &config);
+    // A new stream begins: what was left of the last one's line is dropped.
+    virtual void resetStream();
+
+    // The line an object has after an update, from its line as known (none
+    // when it is not known): *line is set, or reset when the object is no
+    // problem now. False when the update tells nothing of an object that is
+    // not known (a mark on an object without a problem, say).
+    static bool apply(const Update &update, std::optional<ScannedLine> *line);
 };

@@ -34,6 +34,9 @@ int severity(const QString &status)
 
 QString absoluteLink(const ServerConfig &config, const QString &link)
 {
+    // A source that knows no page for its objects gives none.
+    if (link.isEmpty())
+        return QString();
     if (link.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
         || link.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
         return link;
@@ -202,6 +205,59 @@ void ProblemTracker::takeDetails(NagiosObjectInfo &info, const ScannedLine &line
     info.lastStateChange = line.lastStateChange;
     info.currentAttempt = line.currentAttempt;
     info.maxAttempts = line.maxAttempts;
+}
+
+ScannedLine ProblemTracker::lineOf(const NagiosObjectInfo &info)
+{
+    ScannedLine line;
+    if (info.objectType == Host) {
+        line.name = info.objectName;
+    } else {
+        // Split at a ':' of the key: whichever, the pass joins the same key again.
+        line.name = ServiceListFilter::serviceOfKey(info.objectName);
+        line.host = ServiceListFilter::hostOfKey(info.objectName);
+    }
+    line.status = info.objectStatus;
+    line.link = info.objectLink;
+    line.handled = info.objectHandled;
+    line.pluginOutput = info.pluginOutput;
+    line.stateType = info.objectStateType;
+    line.lastStateChange = info.lastStateChange;
+    line.currentAttempt = info.currentAttempt;
+    line.maxAttempts = info.maxAttempts;
+    return line;
+}
+
+std::optional<ScannedLine> ProblemTracker::knownLine(ObjectType type, const QString &key) const
+{
+    const QString folded = key.toCaseFolded();
+    for (const NagiosObjectInfo &info : m_known) {
+        if (info.objectType == type && info.objectName.toCaseFolded() == folded)
+            return lineOf(info);
+    }
+    return std::nullopt;
+}
+
+QList<NagiosObjectInfo> ProblemTracker::updateOne(ObjectType type, const QString &key,
+                                                  const std::optional<ScannedLine> &line, const ServerConfig &config)
+{
+    const QString folded = key.toCaseFolded();
+    QList<ScannedLine> lines;
+    bool found = false;
+    for (const NagiosObjectInfo &info : m_known) {
+        if (info.objectType != type)
+            continue;
+        if (info.objectName.toCaseFolded() == folded) {
+            found = true;
+            if (line)
+                lines.append(*line);
+            continue;
+        }
+        lines.append(lineOf(info));
+    }
+    if (!found && line)
+        lines.append(*line);
+    return type == Host ? hostsPass(lines, config) : servicesPass(lines, config);
 }
 
 void ProblemTracker::clear()

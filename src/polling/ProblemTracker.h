@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 struct ServerConfig;
 
 class ProblemTracker
@@ -40,6 +42,16 @@ public:
     QList<NagiosObjectInfo> hostsPass(const QList<ScannedLine> &lines, const ServerConfig &config);
     QList<NagiosObjectInfo> servicesPass(const QList<ScannedLine> &lines, const ServerConfig &config);
 
+    // One object's news between passes, as an event stream tells it: its
+    // line as it now stands, or none when it is no problem any more. Goes
+    // through the same comparison as a pass that sees the known problems of
+    // its kind with this one changed, and returns that pass's news.
+    QList<NagiosObjectInfo> updateOne(ObjectType type, const QString &key, const std::optional<ScannedLine> &line,
+                                      const ServerConfig &config);
+    // A known problem as the line a pass would read it from; none when the
+    // key (a host name, or "service:host") is not known.
+    std::optional<ScannedLine> knownLine(ObjectType type, const QString &key) const;
+
     // The last pass changed what handled problems the list holds, or their
     // marks, without any news to tell: lists and counts shown need a refresh.
     bool handledChanged() const { return m_handledChanged; }
@@ -69,6 +81,7 @@ private:
         return type == Host ? m_hostWorseWaiting : m_serviceWorseWaiting;
     }
     static void takeDetails(NagiosObjectInfo &info, const ScannedLine &line);
+    static ScannedLine lineOf(const NagiosObjectInfo &info);
 
     QList<NagiosObjectInfo> m_known;
     // Case-folded names of the known hosts and service keys, so that a pass

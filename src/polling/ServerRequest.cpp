@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QNetworkReply>
+#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslSocket>
 
@@ -58,8 +59,14 @@ QNetworkRequest make(const ServerConfig &config, const QUrl &url)
     }
     if (config.UseHTTPS) {
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        if (!config.DenySSLCert)
+        if (!config.DenySSLCert) {
             ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
+        } else if (!config.CACertificate.isEmpty()) {
+            // Only this CA, not the system's: a server with its own CA (as
+            // Icinga 2 has) must chain to it. An unreadable file trusts nothing.
+            ssl.setCaCertificates(QSslCertificate::fromPath(config.CACertificate, QSsl::Pem,
+                                                            QSslCertificate::PatternSyntax::FixedString));
+        }
         request.setSslConfiguration(ssl);
     }
     return request;

@@ -19,12 +19,22 @@ namespace {
 const char requestIdProperty[] = "vigitrayRequestId";
 const char partProperty[] = "vigitrayPart";
 
+// The longest wait before a dropped stream is opened again.
+constexpr int maxStreamWaitSeconds = 60;
+// How long a stream may wait for the server's answer to its request.
+constexpr int streamAnswerTimeoutMs = 15000;
+// How long after a drop the server is given to settle before the stream is
+// opened once more (see openStream).
+constexpr int streamSettleMs = 20000;
+
 } // namespace
 
 ServerSession::ServerSession(const ServerConfig &config, bool autoStart)
     : m_config(config)
     , source(ProblemSource::create(config))
 {
+    streamTimer.setSingleShot(true);
+    connect(&streamTimer, &QTimer::timeout, this, &ServerSession::openStream);
     if (autoStart && m_config.ProfileEnabled && m_config.ConfigValid)
         start();
 }
@@ -44,6 +54,7 @@ void ServerSession::start()
             hostsFirstPass = true;
             srvcsFirstPass = true;
             timerStart();
+            openStream();
         } else {
             qCDebug(lcPolling) << "Session" << m_config.ProfileName << "already running.";
         }
@@ -71,6 +82,8 @@ void ServerSession::start()
 
     httpGetInfo();
     timerStart();
+    streamWaitSeconds = 1;
+    openStream();
 }
 
 void ServerSession::stop()
@@ -91,6 +104,7 @@ void ServerSession::stop()
     abortRequests();
     http->deleteLater();
     http = nullptr;
+    closeStream();
 }
 
 void ServerSession::pollNow()
@@ -284,10 +298,18 @@ void ServerSession::processReply(QNetworkReply *reply)
     noAnswerSince = QDateTime();
 
     if (!connectionOk || (hostsFirstPass && srvcsFirstPass)) {
+        const bool wasDown = !connectionOk;
         const QPointer<ServerSession> alive(this);
         connectionEstablished();
         if (!alive || !running)
             return;
+        // The stream may have died with the server unnoticed (a connection
+        // that hangs says nothing): a fresh one now that it answers again.
+        if (wasDown) {
+            closeStream();
+            streamWaitSeconds = 1;
+            openStream();
+        }
     }
     if (emptyPage) {
         qCDebug(lcPolling) << (hosts ? "Empty data from hosts!" : "Empty data from services!");
@@ -371,6 +393,7 @@ void ServerSession::processError(const QString &text, bool fatal)
         // Suspended: still running, but nothing is polled until start().
         pollTimer.stop();
         abortRequests();
+        closeStream();
     }
     // The known problems stay as they were: an outage is no news, and once
     // the server answers again only what really changed meanwhile is told.
@@ -411,7 +434,7 @@ void ServerSession::setConfig(const ServerConfig &config)
     if (running)
         stop();
     const bool sameServer = config.ProfileEnabled && config.ServerAddress == m_config.ServerAddress
-        && config.ServerPort == m_config.ServerPort
+        && config.ServerPort == m_config.ServerPort && config.ServerType == m_config.ServerType
         && config.UserDefNagiosExecDir == m_config.UserDefNagiosExecDir;
     if (!sameServer) {
         knownProblems.clear();
@@ -486,4 +509,123 @@ QList<NagiosObjectInfo> ServerSession::problemHosts() const
 QList<NagiosObjectInfo> ServerSession::problemServices() const
 {
     return knownProblems.sortedByName(ProblemTracker::Service, !m_config.HideHandledProblems);
+}
+
+void ServerSession::openStream()
+{
+    if (!running || !pollTimer.isActive() || streamReply)
+        return;
+    const ProblemSource::Request stream = source->streamRequest(m_config);
+    if (stream.pathAndQuery.isEmpty())
+        return;
+    if (!streamHttp) {
+        streamHttp = new QNetworkAccessManager(this);
+        connect(streamHttp, &QNetworkAccessManager::sslErrors, this,
+                [this](QNetworkReply *reply, const QList<QSslError> &) {
+                    // The polls tell the user; the stream only waits for better times.
+                    if (!m_config.DenySSLCert)
+                        reply->ignoreSslErrors();
+                    else
+                        reply->abort();
+                });
+    }
+    QNetworkRequest request = ServerRequest::make(m_config, ServerRequest::url(m_config, stream.pathAndQuery));
+    for (const auto &header : stream.headers)
+        request.setRawHeader(header.first, header.second);
+    source->resetStream();
+    streamReply = streamHttp->sendCustomRequest(request, stream.method, stream.body);
+    // A stream that has brought this much is opened afresh.
+    ServerRequest::capBody(streamReply, maxPageBytes);
+    streamAge.start();
+    qCDebug(lcPolling) << "Stream opened for" << m_config.ProfileName;
+    QNetworkReply *reply = streamReply;
+    connect(reply, &QNetworkReply::readyRead, this, &ServerSession::streamDataArrived);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { streamEnded(reply); });
+    // A server still starting may take the connection and never answer it;
+    // a stream without an answer within this time is given up and opened again.
+    QTimer::singleShot(streamAnswerTimeoutMs, reply, [reply] {
+        if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            reply->abort();
+    });
+    // Icinga 2.13 also answers a stream opened while it starts, and then
+    // never sends it anything. One opened after a drop is therefore opened
+    // once more when the server has surely settled, and a poll then asks
+    // for what happened while there was no stream.
+    if (std::exchange(streamAfterDrop, false)) {
+        QTimer::singleShot(streamSettleMs, reply, [this, reply] {
+            if (reply != streamReply || reply->error() != QNetworkReply::NoError)
+                return;
+            closeStream();
+            openStream();
+            httpGetInfo();
+        });
+    }
+}
+
+void ServerSession::closeStream()
+{
+    streamTimer.stop();
+    if (QNetworkReply *reply = std::exchange(streamReply, nullptr)) {
+        reply->disconnect(this);
+        if (!reply->isFinished())
+            reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void ServerSession::streamEnded(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (reply != streamReply)
+        return;
+    streamReply = nullptr;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // One that lived a while had been working: start waiting from the
+    // beginning again.
+    if (streamAge.isValid() && streamAge.elapsed() > maxStreamWaitSeconds * 1000)
+        streamWaitSeconds = 1;
+    qCDebug(lcPolling) << "Stream ended for" << m_config.ProfileName << "with HTTP" << status << reply->error()
+                       << "- again in" << streamWaitSeconds << "s";
+    if (!running || !pollTimer.isActive())
+        return;
+    streamAfterDrop = true;
+    streamTimer.start(streamWaitSeconds * 1000);
+    streamWaitSeconds = qMin(streamWaitSeconds * 2, maxStreamWaitSeconds);
+}
+
+void ServerSession::streamDataArrived()
+{
+    if (!streamReply)
+        return;
+    const int status = streamReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray bytes = streamReply->readAll();
+    // An error page is no stream; finished() follows and waits.
+    if (status != 200)
+        return;
+    applyUpdates(source->readStream(bytes, m_config));
+}
+
+void ServerSession::applyUpdates(const QList<ProblemSource::Update> &updates)
+{
+    QList<NagiosObjectInfo> news;
+    bool changed = false;
+    for (const ProblemSource::Update &update : updates) {
+        const bool hosts = update.part == ProblemSource::Hosts;
+        if (!(hosts ? m_config.EnableHostsMonitoring : m_config.EnableSrvcsMonitoring))
+            continue;
+        const ProblemTracker::ObjectType type = hosts ? ProblemTracker::Host : ProblemTracker::Service;
+        const QString key = hosts ? update.name : update.name + QLatin1Char(':') + update.host;
+        std::optional<ScannedLine> line = knownProblems.knownLine(type, key);
+        const bool known = line.has_value();
+        if (!ProblemSource::apply(update, &line) || (!known && !line))
+            continue;
+        news += knownProblems.updateOne(type, key, line, m_config);
+        changed = true;
+    }
+    if (!changed)
+        return;
+    const QPointer<ServerSession> alive(this);
+    emit newDataAvailable(news);
+    if (alive)
+        emit problemsUpdated();
 }

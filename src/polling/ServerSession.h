@@ -9,6 +9,7 @@
 #include "ProblemTracker.h"
 #include "ServerConfig.h"
 
+#include <QElapsedTimer>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -90,6 +91,7 @@ private slots:
     void processTimer();
     void httpGetInfo();
     void timerStart();
+    void openStream();
 
 private:
     void queuePoll();
@@ -104,6 +106,10 @@ private:
     void processHostsPage(const QList<ScannedLine> &lines);
     void processSrvcsPage(const QList<ScannedLine> &lines);
     QString messagePrefix() const;
+    void closeStream();
+    void streamEnded(QNetworkReply *reply);
+    void streamDataArrived();
+    void applyUpdates(const QList<ProblemSource::Update> &updates);
 
     QNetworkAccessManager *http = nullptr;
     QTimer pollTimer;
@@ -126,6 +132,16 @@ private:
     ServerConfig m_config;
     ProblemTracker knownProblems;
     std::unique_ptr<ProblemSource> source;
+
+    // The source's stream of news, when it has one: kept open between polls
+    // on a manager of its own (the polls' drops its idle connections), and
+    // opened again after a drop, waiting longer each time it fails soon.
+    QNetworkAccessManager *streamHttp = nullptr;
+    QNetworkReply *streamReply = nullptr;
+    QTimer streamTimer;
+    int streamWaitSeconds = 1;
+    QElapsedTimer streamAge;
+    bool streamAfterDrop = false;
     QDateTime lastAnswerAt;
     // The first failed poll since the last status answer.
     QDateTime noAnswerSince;

@@ -3,7 +3,9 @@
 #include "StatusPatterns.h"
 
 #include <QCoreApplication>
+#include <QSslCertificate>
 #include <QSslSocket>
+#include <QUrl>
 
 namespace ProfileChecks {
 
@@ -43,6 +45,19 @@ bool isPortInRange(const QString &port)
 {
     const int value = port.toInt(); // 0 when it is no number
     return value >= 1 && value <= 65535;
+}
+
+bool isReadableCaCertificate(const QString &path)
+{
+    return !QSslCertificate::fromPath(path, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString).isEmpty();
+}
+
+bool isWebAddress(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !url.host().isEmpty();
 }
 
 bool sslSupported()
@@ -89,6 +104,10 @@ QString ruleText(Rule rule, int count)
         return translated(QT_TRANSLATE_NOOP("Vigitray", "Not specified no status for the service!"));
     case Rule::Https:
         return httpsLibraryText();
+    case Rule::CACertificate:
+        return translated(QT_TRANSLATE_NOOP("Vigitray", "The CA certificate file cannot be read or holds no PEM certificate."));
+    case Rule::IcingaWebUrl:
+        return translated(QT_TRANSLATE_NOOP("Vigitray", "The address of Icinga Web 2 must be an http or https address."));
     case Rule::HostsList:
         return translated(QT_TRANSLATE_N_NOOP("Vigitray", "Incorrect regular expression(s) in the list of hosts: "), count);
     case Rule::ServicesList:
@@ -116,30 +135,38 @@ FormCheck checkForm(const FormFields &f, bool sslSupported)
         return fail(Rule::ProfileName);
     if (f.serverAddress.isEmpty())
         return fail(Rule::ServerAddress);
+    const ServerConfig::ServerKind kind = f.icinga2 ? ServerConfig::Icinga2Server : ServerConfig::NagiosServer;
+    const bool useHttps = f.useHttps || f.icinga2;
     if (f.serverPort.isEmpty()) {
         check.portCorrected = true;
-        check.correctedPort = ServerConfig::defaultPort(f.useHttps);
+        check.correctedPort = ServerConfig::defaultPort(kind, useHttps);
     } else if (!isPortInRange(f.serverPort)) {
         return fail(Rule::ServerPort);
     }
-    if (f.useHostsRequest && f.hostsRequest.isEmpty())
+    // The requests and patterns are the Nagios pages' own.
+    const bool nagios = !f.icinga2;
+    if (nagios && f.useHostsRequest && f.hostsRequest.isEmpty())
         return fail(Rule::HostsRequest);
-    if (f.useSrvcsRequest && f.servicesRequest.isEmpty())
+    if (nagios && f.useSrvcsRequest && f.servicesRequest.isEmpty())
         return fail(Rule::ServicesRequest);
     if (f.useHttpAuth && f.login.isEmpty())
         return fail(Rule::Login);
     if (f.useHttpAuth && f.password.isEmpty())
         return fail(Rule::Password);
-    if (f.useHostsRegExp && (f.hostsRegExp.isEmpty() || !isValidPattern(f.hostsRegExp)))
+    if (nagios && f.useHostsRegExp && (f.hostsRegExp.isEmpty() || !isValidPattern(f.hostsRegExp)))
         return fail(Rule::HostsRegExp);
-    if (f.useSrvcsRegExp && (f.srvcsRegExp.isEmpty() || !isValidPattern(f.srvcsRegExp)))
+    if (nagios && f.useSrvcsRegExp && (f.srvcsRegExp.isEmpty() || !isValidPattern(f.srvcsRegExp)))
         return fail(Rule::SrvcsRegExp);
     if (f.basicMode && !f.hostDown && !f.hostUnreachable)
         return fail(Rule::HostStatuses);
     if (f.basicMode && !f.serviceCritical && !f.serviceWarning && !f.serviceUnknown)
         return fail(Rule::ServiceStatuses);
-    if (f.useHttps && !sslSupported)
+    if (useHttps && !sslSupported)
         return fail(Rule::Https);
+    if (!f.caCertificate.isEmpty() && !isReadableCaCertificate(f.caCertificate))
+        return fail(Rule::CACertificate);
+    if (f.icinga2 && !f.icingaWebUrl.isEmpty() && !isWebAddress(f.icingaWebUrl))
+        return fail(Rule::IcingaWebUrl);
     if (f.filterHostsByRegExp) {
         const QStringList invalid = invalidPatterns(f.hosts);
         if (!invalid.isEmpty())
@@ -179,20 +206,21 @@ LoadCheck checkLoadedConfig(ServerConfig &r, bool sslSupported)
     if (r.ServerAddress.isEmpty())
         return fail(Rule::ServerAddress);
     if (r.ServerPort.isEmpty())
-        r.ServerPort = ServerConfig::defaultPort(r.UseHTTPS);
+        r.ServerPort = ServerConfig::defaultPort(r.ServerType, r.UseHTTPS);
     else if (!isPortInRange(r.ServerPort))
         return fail(Rule::ServerPort, translated(QT_TRANSLATE_NOOP("Vigitray", "Invalid server port number Nagios: ")) + r.ServerPort);
-    if (r.UseUserDefHostsRequest && r.UserDefHostsRequest.isEmpty())
+    const bool nagios = !r.isIcinga2();
+    if (nagios && r.UseUserDefHostsRequest && r.UserDefHostsRequest.isEmpty())
         return fail(Rule::HostsRequest);
-    if (r.UseUserDefSrvcsRequest && r.UserDefServicesRequest.isEmpty())
+    if (nagios && r.UseUserDefSrvcsRequest && r.UserDefServicesRequest.isEmpty())
         return fail(Rule::ServicesRequest);
     if (r.UseHTTPAuth && r.Login.isEmpty())
         return fail(Rule::Login);
     if (r.UseHTTPAuth && r.Password.isEmpty())
         return fail(Rule::Password);
-    if (r.UseUserDefHostsRegExp && (r.UserDefHostsRegExp.isEmpty() || !isValidPattern(r.UserDefHostsRegExp)))
+    if (nagios && r.UseUserDefHostsRegExp && (r.UserDefHostsRegExp.isEmpty() || !isValidPattern(r.UserDefHostsRegExp)))
         return fail(Rule::HostsRegExp);
-    if (r.UseUserDefSrvcsRegExp && (r.UserDefSrvcsRegExp.isEmpty() || !isValidPattern(r.UserDefSrvcsRegExp)))
+    if (nagios && r.UseUserDefSrvcsRegExp && (r.UserDefSrvcsRegExp.isEmpty() || !isValidPattern(r.UserDefSrvcsRegExp)))
         return fail(Rule::SrvcsRegExp);
     if (r.UseBasicRegExpConfig && !r.UseHostDownStat && !r.UseHostUnreachStat)
         return fail(Rule::HostStatuses);
@@ -200,6 +228,10 @@ LoadCheck checkLoadedConfig(ServerConfig &r, bool sslSupported)
         return fail(Rule::ServiceStatuses);
     if (r.UseHTTPS && !sslSupported)
         return fail(Rule::Https);
+    if (!r.CACertificate.isEmpty() && !isReadableCaCertificate(r.CACertificate))
+        return fail(Rule::CACertificate, ruleText(Rule::CACertificate) + QLatin1Char(' ') + r.CACertificate);
+    if (r.isIcinga2() && !r.IcingaWebUrl.isEmpty() && !isWebAddress(r.IcingaWebUrl))
+        return fail(Rule::IcingaWebUrl);
 
     if (r.UseFilterRegExpHosts) {
         const QStringList invalid = invalidPatterns(r.HostsList);

@@ -26,6 +26,8 @@ enum class Rule {
     HostStatuses,
     ServiceStatuses,
     Https,
+    CACertificate,
+    IcingaWebUrl,
     HostsList,
     ServicesList,
 };
@@ -51,10 +53,20 @@ QString ruleText(Rule rule, int count = 1);
 // "Incorrect regular expression(s) in the list of hosts: 'a' 'b' ".
 QString invalidListText(Rule rule, const QStringList &invalid);
 
+// A CA certificate path is acceptable when the file holds at least one PEM
+// certificate.
+bool isReadableCaCertificate(const QString &path);
+// An Icinga Web 2 address is acceptable when it is an absolute http or https
+// address with a host.
+bool isWebAddress(const QString &address);
+
 // What the configuration form holds, as the save check reads it.
 struct FormFields
 {
     QString profileName; // current text of the profile list
+    bool icinga2 = false; // the server is an Icinga 2, not a Nagios
+    QString caCertificate;
+    QString icingaWebUrl;
     QString serverAddress;
     QString serverPort;
     bool useHttps = false;

@@ -9,6 +9,7 @@ const char *const defaultHostsRequest = "status.cgi?hostgroup=all&style=hostdeta
 const char *const defaultServicesRequest = "status.cgi?host=all&servicestatustypes=28&limit=0";
 const char *const defaultHttpPort = "80";
 const char *const defaultHttpsPort = "443";
+const char *const defaultIcingaApiPort = "5665";
 const char *const defaultAutoCloseTime = "10";
 const char *const defaultHostsRegExp =
     "^\\s*<td .*\\s?class=['\"](statusHOSTDOWN|statusHOSTUNREACHABLE)['\"]\\s?.*><a href=['\"](\\S+)['\"].*>(.+)</a>";
@@ -35,9 +36,24 @@ ServerConfig::DataSourceKind ServerConfig::dataSourceFromName(const QString &nam
     return PagesSource;
 }
 
+QString ServerConfig::serverTypeName(ServerKind kind)
+{
+    return QLatin1String(kind == Icinga2Server ? "icinga2" : "nagios");
+}
+
+ServerConfig::ServerKind ServerConfig::serverTypeFromName(const QString &name)
+{
+    return name.trimmed().toLower() == QLatin1String("icinga2") ? Icinga2Server : NagiosServer;
+}
+
 QString ServerConfig::defaultPort(bool https)
 {
     return QString::fromLatin1(https ? defaultHttpsPort : defaultHttpPort);
+}
+
+QString ServerConfig::defaultPort(ServerKind kind, bool https)
+{
+    return kind == Icinga2Server ? QString::fromLatin1(defaultIcingaApiPort) : defaultPort(https);
 }
 
 QString ServerConfig::normalizedExecDir(const QString &path)
@@ -54,6 +70,9 @@ QString ServerConfig::normalizedExecDir(const QString &path)
 
 void ServerConfig::applyEffectiveValues()
 {
+    // Icinga 2's API only speaks HTTPS.
+    if (ServerType == Icinga2Server)
+        UseHTTPS = true;
     UserDefNagiosExecDir = UseUserDefExecDir ? normalizedExecDir(UserDefNagiosExecDir)
                                              : QString::fromLatin1(defaultExecDir);
     if (!UseUserDefHostsRequest)
@@ -106,5 +125,6 @@ bool ServerConfig::operator==(const ServerConfig &o) const
         && HideHandledProblems == o.HideHandledProblems
         && DenySSLCert == o.DenySSLCert && ConfigValid == o.ConfigValid
         && DataSource == o.DataSource && HardStatesOnly == o.HardStatesOnly
-        && AnnounceWorsening == o.AnnounceWorsening;
+        && AnnounceWorsening == o.AnnounceWorsening
+        && ServerType == o.ServerType && CACertificate == o.CACertificate && IcingaWebUrl == o.IcingaWebUrl;
 }

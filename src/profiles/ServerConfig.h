@@ -10,6 +10,7 @@ extern const char *const defaultHostsRequest;
 extern const char *const defaultServicesRequest;
 extern const char *const defaultHttpPort;
 extern const char *const defaultHttpsPort;
+extern const char *const defaultIcingaApiPort;
 extern const char *const defaultAutoCloseTime;
 extern const char *const defaultHostsRegExp;
 extern const char *const defaultSrvcsRegExp;
@@ -20,6 +21,9 @@ struct ServerConfig
     // Nagios 4's statusjson.cgi, or the JSON CGI when the server has it and
     // the pages otherwise.
     enum DataSourceKind { PagesSource = 0, JsonSource = 1, AutoSource = 2 };
+    // The kind of server: Nagios (its CGIs) or Icinga 2 (its REST API, always
+    // over HTTPS, the port stored under HTTPSPort).
+    enum ServerKind { NagiosServer = 0, Icinga2Server = 1 };
 
     QString ProfileName;
     bool ProfileEnabled = true;
@@ -78,6 +82,13 @@ struct ServerConfig
     DataSourceKind DataSource = PagesSource;
     // A soft problem is listed but announced only once it turns hard.
     bool HardStatesOnly = false;
+    ServerKind ServerType = NagiosServer;
+    // Path of a PEM file with the CA that signed the server's certificate;
+    // when set, the certificate must chain to it. Empty: the system's CAs.
+    QString CACertificate;
+    // Icinga 2: base address of Icinga Web 2, for the objects' pages. Empty:
+    // the profile's objects have no page.
+    QString IcingaWebUrl;
     // A known problem that moves to a worse state (warning to critical,
     // unreachable to down) is announced like a new one.
     bool AnnounceWorsening = false;
@@ -87,8 +98,16 @@ struct ServerConfig
     static QString dataSourceName(DataSourceKind kind);
     static DataSourceKind dataSourceFromName(const QString &name);
 
+    // The stored values of ServerType: "nagios", "icinga2". Anything else, or
+    // no value, reads as Nagios.
+    static QString serverTypeName(ServerKind kind);
+    static ServerKind serverTypeFromName(const QString &name);
+
     // The port a profile gets when none is given for its protocol.
     static QString defaultPort(bool https);
+    // Likewise for a kind of server: Icinga 2's API listens on 5665.
+    static QString defaultPort(ServerKind kind, bool https);
+    bool isIcinga2() const { return ServerType == Icinga2Server; }
 
     // "nagios/cgi-bin" -> "/nagios/cgi-bin/", "" -> "/".
     static QString normalizedExecDir(const QString &path);

@@ -28,9 +28,10 @@ ServerConfig SettingsStore::readServerConfig(QSettings &s)
     c.ProfileName = s.value(QStringLiteral("ProfileName"), d.ProfileName).toString();
     c.ProfileEnabled = s.value(QStringLiteral("ProfileEnabled"), d.ProfileEnabled).toBool();
     c.ServerAddress = s.value(QStringLiteral("ServerAddress"), d.ServerAddress).toString();
-    c.UseHTTPS = s.value(QStringLiteral("UseHTTPS"), d.UseHTTPS).toBool();
+    c.ServerType = ServerConfig::serverTypeFromName(s.value(QStringLiteral("ServerType")).toString());
+    c.UseHTTPS = c.ServerType == ServerConfig::Icinga2Server || s.value(QStringLiteral("UseHTTPS"), d.UseHTTPS).toBool();
     c.ServerPort = s.value(c.UseHTTPS ? QStringLiteral("HTTPSPort") : QStringLiteral("HTTPPort"),
-                           ServerConfig::defaultPort(c.UseHTTPS)).toString();
+                           ServerConfig::defaultPort(c.ServerType, c.UseHTTPS)).toString();
     c.RequestPeriod = s.value(QStringLiteral("RequestPeriod"), d.RequestPeriod).toInt();
     c.AutoClose = s.value(QStringLiteral("AutoClose"), d.AutoClose).toBool();
     c.AutoCloseTime = s.value(QStringLiteral("AutoCloseTime"), d.AutoCloseTime).toInt();
@@ -84,6 +85,8 @@ ServerConfig SettingsStore::readServerConfig(QSettings &s)
     c.HideHandledProblems = s.value(QStringLiteral("HideHandledProblems"), d.HideHandledProblems).toBool();
     c.DataSource = ServerConfig::dataSourceFromName(s.value(QStringLiteral("DataSource")).toString());
     c.HardStatesOnly = s.value(QStringLiteral("HardStatesOnly"), d.HardStatesOnly).toBool();
+    c.CACertificate = s.value(QStringLiteral("CACertificate"), d.CACertificate).toString();
+    c.IcingaWebUrl = s.value(QStringLiteral("IcingaWebUrl"), d.IcingaWebUrl).toString();
     c.AnnounceWorsening = s.value(QStringLiteral("AnnounceWorsening"), d.AnnounceWorsening).toBool();
     c.applyEffectiveValues();
     return c;
@@ -144,6 +147,9 @@ void SettingsStore::writeServerConfig(QSettings &s, const ServerConfig &c)
     s.setValue(QStringLiteral("HideHandledProblems"), c.HideHandledProblems);
     s.setValue(QStringLiteral("DataSource"), ServerConfig::dataSourceName(c.DataSource));
     s.setValue(QStringLiteral("HardStatesOnly"), c.HardStatesOnly);
+    s.setValue(QStringLiteral("ServerType"), ServerConfig::serverTypeName(c.ServerType));
+    s.setValue(QStringLiteral("CACertificate"), c.CACertificate);
+    s.setValue(QStringLiteral("IcingaWebUrl"), c.IcingaWebUrl);
     s.setValue(QStringLiteral("AnnounceWorsening"), c.AnnounceWorsening);
 }
 

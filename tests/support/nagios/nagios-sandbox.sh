@@ -102,20 +102,9 @@ MARKER=.nagios-sandbox
 
 me=${0##*/}
 
-die() {
-    echo "$me: $*" >&2
-    exit 1
-}
-
-help_text() {
-    # The head comment of this file.
-    awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"
-}
-
-usage() {
-    help_text >&2
-    exit 2
-}
+# die, help_text, usage, is_our_process, read_pid, terminate, watch_owner
+# shellcheck source=../sandbox-common.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/../sandbox-common.sh"
 
 # --- helpers -----------------------------------------------------------------
 
@@ -126,44 +115,6 @@ encode_name() {
     s=${s//\//%2F}
     [[ $s == .* ]] && s="%2E${s:1}"
     printf '%s' "$s"
-}
-
-# Is PID alive and running the given program with DIR in its command line?
-# Guards every kill against a recycled PID.
-is_our_process() {
-    local pid=$1 what=$2 dir=$3 cmdline
-    [[ $pid =~ ^[0-9]+$ ]] || return 1
-    [[ -r /proc/$pid/cmdline ]] || return 1
-    cmdline=$(tr '\0' ' ' </proc/"$pid"/cmdline 2>/dev/null) || return 1
-    [[ $cmdline == *"$what"* && $cmdline == *"$dir"* ]]
-}
-
-read_pid() {
-    local f=$1 pid=""
-    if [[ -r $f ]]; then
-        read -r pid <"$f" || true
-    fi
-    printf '%s' "${pid:-}"
-}
-
-# Sends SIGTERM, waits up to 10 s, then SIGKILL; returns when the process is gone.
-terminate() {
-    local pid=$1 i
-    kill -TERM "$pid" 2>/dev/null || return 0
-    for ((i = 0; i < 100; i++)); do
-        kill -0 "$pid" 2>/dev/null || return 0
-        # A zombie child of ours counts as gone.
-        [[ $(awk '{print $3}' /proc/"$pid"/stat 2>/dev/null) == Z ]] && return 0
-        sleep 0.1
-    done
-    echo "$me: process $pid did not stop after SIGTERM, killing it" >&2
-    kill -KILL "$pid" 2>/dev/null || true
-    for ((i = 0; i < 50; i++)); do
-        kill -0 "$pid" 2>/dev/null || return 0
-        sleep 0.1
-    done
-    echo "$me: process $pid is still there" >&2
-    return 1
 }
 
 # Processes whose session id is SID (Nagios's check workers live in the
@@ -867,16 +818,7 @@ cmd_stop() {
 }
 
 cmd_watch() {
-    local dir=$1 owner=$2
-    trap 'exit 0' TERM
-    while kill -0 "$owner" 2>/dev/null; do
-        sleep 1 &
-        wait $! || true
-    done
-    echo "$me: owner $owner has gone, stopping the sandbox in $dir"
-    SANDBOX_WATCHDOG_PID=$$ cmd_stop "$dir" || true
-    [[ -f $dir/$MARKER ]] && rm -rf "$dir"
-    return 0
+    watch_owner "$@"
 }
 
 send_command() {

@@ -1,0 +1,36 @@
+// Problems read from Icinga 2's REST API: one objects query for the hosts and
+// one for the services at each poll, each asking only for the problem states
+// the profile selects and the attributes the records need.
+#pragma once
+
+#include "IcingaEventReader.h"
+#include "ProblemSource.h"
+
+#include <QCoreApplication>
+
+class IcingaSource : public ProblemSource
+{
+    Q_DECLARE_TR_FUNCTIONS(IcingaSource)
+
+public:
+    IcingaSource();
+
+    QList<Request> pollRequests(const ServerConfig &config) const override;
+    Reading read(Part part, int httpStatus, const QByteArray &body, const ServerConfig &config) override;
+
+    // Icinga's event stream (/v1/events) on a queue of this source's own.
+    Request streamRequest(const ServerConfig &config) const override;
+    QList<Update> readStream(const QByteArray &bytes, const ServerConfig &config) override;
+    void resetStream() override;
+
+    // What one event tells of its object, for the profile's selected states.
+    static Update updateOf(const IcingaEvent &event, const ServerConfig &config);
+
+    // The object's page in Icinga Web 2 under the profile's IcingaWebUrl;
+    // empty without one, so that no page is offered.
+    static QString pageAddress(const ServerConfig &config, const QString &relativePage);
+
+private:
+    IcingaEventReader stream;
+    QString queue;
+};

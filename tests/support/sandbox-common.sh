@@ -1,0 +1,72 @@
+# Helpers shared by the sandbox scripts (nagios/nagios-sandbox.sh,
+# icinga2/icinga2-sandbox.sh); sourced, never run. The sourcing script sets
+# `me` (its name, for messages) first.
+
+die() {
+    echo "$me: $*" >&2
+    exit 1
+}
+
+# The head comment of the sourcing script.
+help_text() {
+    awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"
+}
+
+usage() {
+    help_text >&2
+    exit 2
+}
+
+# Is PID alive and running the given program with DIR in its command line?
+# Guards every kill against a recycled PID.
+is_our_process() {
+    local pid=$1 what=$2 dir=$3 cmdline
+    [[ $pid =~ ^[0-9]+$ ]] || return 1
+    [[ -r /proc/$pid/cmdline ]] || return 1
+    cmdline=$(tr '\0' ' ' 2>/dev/null </proc/"$pid"/cmdline) || return 1
+    [[ $cmdline == *"$what"* && $cmdline == *"$dir"* ]]
+}
+
+read_pid() {
+    local f=$1 pid=""
+    if [[ -r $f ]]; then
+        read -r pid <"$f" || true
+    fi
+    printf '%s' "${pid:-}"
+}
+
+# Sends SIGTERM, waits up to SECONDS (10 by default), then SIGKILL; returns
+# when the process is gone.
+terminate() {
+    local pid=$1 tenths=$((${2:-10} * 10)) i
+    kill -TERM "$pid" 2>/dev/null || return 0
+    for ((i = 0; i < tenths; i++)); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        # A zombie child of ours counts as gone.
+        [[ $(awk '{print $3}' /proc/"$pid"/stat 2>/dev/null) == Z ]] && return 0
+        sleep 0.1
+    done
+    echo "$me: process $pid did not stop after SIGTERM, killing it" >&2
+    kill -KILL "$pid" 2>/dev/null || true
+    for ((i = 0; i < 50; i++)); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    echo "$me: process $pid is still there" >&2
+    return 1
+}
+
+# The watchdog's loop: once OWNER has gone, stop the sandbox in DIR with
+# cmd_stop (the sourcing script's) and remove DIR if it holds MARKER.
+watch_owner() {
+    local dir=$1 owner=$2
+    trap 'exit 0' TERM
+    while kill -0 "$owner" 2>/dev/null; do
+        sleep 1 &
+        wait $! || true
+    done
+    echo "$me: owner $owner has gone, stopping the sandbox in $dir"
+    SANDBOX_WATCHDOG_PID=$$ cmd_stop "$dir" || true
+    [[ -f $dir/$MARKER ]] && rm -rf "$dir"
+    return 0
+}
