@@ -35,7 +35,7 @@ const QStringList knownContexts{
     QStringLiteral("AcknowledgeDialog"), QStringLiteral("AcknowledgeDialogClass"),
     QStringLiteral("DowntimeDialog"),    QStringLiteral("DowntimeDialogClass"),
     QStringLiteral("AnnouncementBurst"),
-    QStringLiteral("SummaryWindow"),
+    QStringLiteral("SummaryWindow"),     QStringLiteral("OverflowWindow"),
 };
 
 struct Message

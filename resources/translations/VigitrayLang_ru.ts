@@ -368,6 +368,33 @@
     </message>
 </context>
 <context>
+    <name>OverflowWindow</name>
+    <message>
+        <source>Problems...</source>
+        <translation>Проблемы...</translation>
+    </message>
+    <message>
+        <source>Every current problem of every profile in one window</source>
+        <translation>Все текущие проблемы всех профилей в одном окне</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Vigitray: more changes of status</source>
+        <translation>Vigitray: ещё изменения состояния</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln more changes</source>
+        <translation>
+            <numerusform>ещё %Ln изменение</numerusform>
+            <numerusform>ещё %Ln изменения</numerusform>
+            <numerusform>ещё %Ln изменений</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>ProblemsModel</name>
     <message>
         <source>Profile</source>

@@ -5,6 +5,7 @@
 #include "InformationWindow.h"
 #include "ObjectsMenu.h"
 #include "ObjectsMenuModel.h"
+#include "OverflowWindow.h"
 #include "PopupPlacement.h"
 #include "SummaryWindow.h"
 
@@ -57,6 +58,7 @@ TrayAlerts::TrayAlerts(QWidget *window, const QList<ServerSession *> &sessions)
     connect(&trayIcon, &QSystemTrayIcon::activated, this, &TrayAlerts::trayIconActivated);
     connect(&trayIcon, &QSystemTrayIcon::messageClicked, this, &TrayAlerts::trayMessageClicked);
     connect(&flashTimer, &QTimer::timeout, this, &TrayAlerts::trayFlashed);
+    connect(&popups, &PopupShelf::problemsWindowRequested, this, &TrayAlerts::problemsWindowRequested);
 }
 
 TrayAlerts::~TrayAlerts() = default;
@@ -132,11 +134,21 @@ void TrayAlerts::showObjectsMenu(int kind, const QString &profileName)
     menu.exec(position);
 }
 
-QPoint TrayAlerts::nextPopupPosition()
+QRect TrayAlerts::popupArea() const
+{
+    const QRect icon = trayIcon.geometry();
+    const QScreen *screen = icon.isValid() ? QGuiApplication::screenAt(icon.center()) : nullptr;
+    if (!screen && window)
+        screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void TrayAlerts::showPopup(QWidget *popup, const ServerConfig &config, int changes, int problems)
 {
     const QSize frameExtra = window ? window->frameGeometry().size() - window->size() : QSize(0, 0);
-    PopupPlacement::step(popupCascade, screenGeometryOf(window).size(), avoidOverlapping, frameExtra);
-    return popupCascade.position;
+    popups.show(popup, popupArea(), frameExtra, changes, problems, config.PopupsStayOnTop);
 }
 
 void TrayAlerts::announce(const ServerConfig &config, const QList<NagiosObjectInfo> &news)
@@ -183,10 +195,10 @@ void TrayAlerts::announceStatusChange(const ServerConfig &config, const NagiosOb
                         info.objectState == 0 ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information,
                         balloonMilliseconds);
     } else {
-        auto *popup = new InformationWindow(nullptr, info, config, nextPopupPosition());
-        popupCascade.lastHeight = popup->height();
+        auto *popup = new InformationWindow(nullptr, info, config, QPoint(), false);
         connect(this, &TrayAlerts::closeAllInformWin, popup, &QWidget::close);
         connect(popup, &InformationWindow::commandChosen, this, &TrayAlerts::commandChosen);
+        showPopup(popup, config, 1, info.objectState == 0 ? 1 : 0);
     }
     alertEffects(config, info.objectState == 1);
 }
@@ -203,12 +215,12 @@ void TrayAlerts::announceBurst(const ServerConfig &config, const AnnouncementBur
                         burst.hasProblems() ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information,
                         balloonMilliseconds);
     } else {
-        auto *popup = new SummaryWindow(burst, config, nextPopupPosition());
-        popupCascade.lastHeight = popup->height();
+        auto *popup = new SummaryWindow(burst, config, QPoint(), false);
         connect(this, &TrayAlerts::closeAllInformWin, popup, &QWidget::close);
         connect(popup, &SummaryWindow::listRequested, this,
                 [this](const QString &profile) { showObjectsMenu(leftClickMenuKind(), profile); });
         connect(popup, &SummaryWindow::problemsWindowRequested, this, &TrayAlerts::problemsWindowRequested);
+        showPopup(popup, config, burst.total(), burst.hostsDown() + burst.serviceProblems());
     }
     alertEffects(config, !burst.hasProblems());
 }
@@ -299,6 +311,7 @@ void TrayAlerts::trayIconActivated(QSystemTrayIcon::ActivationReason reason)
 void TrayAlerts::closeAllPopups()
 {
     emit closeAllInformWin();
+    popups.closeAll();
 }
 
 void TrayAlerts::showSessionMessage(const QString &text, ServerSession::InfoMessageType type)

@@ -6,7 +6,7 @@
 
 #include "CommandKind.h"
 #include "NagiosObjectInfo.h"
-#include "PopupPlacement.h"
+#include "PopupShelf.h"
 #include "ServerConfig.h"
 #include "ServerSession.h"
 
@@ -36,7 +36,7 @@ public:
     ~TrayAlerts() override;
 
     // General settings that concern alerts.
-    void setAvoidOverlappingMessages(bool avoid) { avoidOverlapping = avoid; }
+    void setAvoidOverlappingMessages(bool avoid) { popups.setAvoidOverlapping(avoid); }
     void setLeftClickMenu(int numMenuOnLmk) { leftClickMenu = numMenuOnLmk; }
     int leftClickMenuKind() const;
     void setGroupAnnouncementsAbove(int count) { groupAbove = count; }
@@ -44,6 +44,7 @@ public:
     void setSoundDirectory(const QString &directory) { soundDirectory = directory; }
 
     QSystemTrayIcon &systemTrayIcon() { return trayIcon; }
+    const PopupShelf &popupShelf() const { return popups; }
 
     // Every balloon goes through here; the last one stays readable for tests.
     void showTrayMessage(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
@@ -102,7 +103,9 @@ public slots:
 
 private:
     void setTrayIcon(const QString &path);
-    QPoint nextPopupPosition();
+    // The free area of the screen the tray icon is on.
+    QRect popupArea() const;
+    void showPopup(QWidget *popup, const ServerConfig &config, int changes, int problems);
     void alertEffects(const ServerConfig &config, bool recovery);
     void playSound(bool recovery);
     void releaseSound(QSoundEffect *effect);
@@ -111,11 +114,10 @@ private:
     const QList<ServerSession *> &sessions;
     QSystemTrayIcon trayIcon;
     QTimer flashTimer;
-    PopupPlacement::Cascade popupCascade{QPoint(100, 100)};
+    PopupShelf popups;
     bool flashRecovery = false;
     QString flashIcon;
     int flashStepsLeft = 0;
-    bool avoidOverlapping = true;
     int leftClickMenu = 0;
     int groupAbove = 10;
     QString soundDirectory;
