@@ -29,6 +29,7 @@ test_packages=(
     nagios4 nagios4-cgi lighttpd lighttpd-mod-openssl apache2-utils openssl curl
     clang libclang-rt-14-dev desktop-file-utils
     lintian appstream
+    sway waybar mako-notifier xwayland qt6-wayland libnotify-bin
 )
 
 packages=("${run_packages[@]}")

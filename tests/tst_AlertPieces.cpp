@@ -120,6 +120,10 @@ private slots:
     void toolTip();
     void trayMessage_data();
     void trayMessage();
+    void notificationText_data();
+    void notificationText();
+    void pollMessageText_data();
+    void pollMessageText();
     void webLinks_data();
     void webLinks();
     void objectAnchorIsEscaped_data();
@@ -508,6 +512,63 @@ void tst_AlertPieces::trayMessage()
 
     QCOMPARE(AlertTexts::trayMessageTitle(info), title);
     QCOMPARE(AlertTexts::trayMessageText(info, QStringLiteral("Main office"), activeSessions), text);
+}
+
+// A notification says what the tray message says, then for a problem the
+// plugin's first line and since when, where the source tells them.
+void tst_AlertPieces::notificationText_data()
+{
+    QTest::addColumn<NagiosObjectInfo>("info");
+    QTest::addColumn<int>("sessions");
+    QTest::addColumn<QString>("text");
+
+    const qint64 at = QDateTime(QDate(2026, 12, 15), QTime(12, 2, 11)).toMSecsSinceEpoch();
+    NagiosObjectInfo down = object(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN"));
+    QTest::newRow("pages: no details") << down << 1 << QStringLiteral("Name: web01\nStatus: HOSTDOWN");
+    NagiosObjectInfo disk = object(1, 0, QStringLiteral("Disk:db01"), QStringLiteral("CRITICAL"));
+    disk.pluginOutput = QStringLiteral("  DISK CRITICAL <b>81 MB</b> & falling \nsecond line");
+    disk.lastStateChange = at;
+    QTest::newRow("json: output and since, as plain text")
+        << disk << 1
+        << QStringLiteral("Name: Disk:db01\nStatus: CRITICAL\nDISK CRITICAL <b>81 MB</b> & falling\n"
+                          "since 12:02:11 15.12.2026");
+    QTest::newRow("two profiles") << down << 2
+                                  << QStringLiteral("Profile 'Lab'\nName: web01\nStatus: HOSTDOWN");
+    NagiosObjectInfo up = disk;
+    up.objectState = 1;
+    QTest::newRow("recovery: the problem's output is not repeated")
+        << up << 1 << QStringLiteral("Name: Disk:db01\nStatus: Service UP");
+}
+
+void tst_AlertPieces::notificationText()
+{
+    QFETCH(NagiosObjectInfo, info);
+    QFETCH(int, sessions);
+    QFETCH(QString, text);
+    QCOMPARE(AlertTexts::notificationText(info, QStringLiteral("Lab"), sessions), text);
+}
+
+void tst_AlertPieces::pollMessageText_data()
+{
+    QTest::addColumn<QList<NagiosObjectInfo>>("news");
+    QTest::addColumn<int>("sessions");
+    QTest::addColumn<QString>("text");
+
+    const QList<NagiosObjectInfo> three{object(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN")),
+                                       object(1, 0, QStringLiteral("HTTP:web02"), QStringLiteral("WARNING")),
+                                       object(0, 1, QStringLiteral("db01"), QStringLiteral("HOSTDOWN"))};
+    QTest::newRow("a line each") << three << 1
+                                 << QStringLiteral("web01: HOSTDOWN\nHTTP:web02: WARNING\ndb01: Host UP");
+    QTest::newRow("under the profile's name") << three.mid(0, 1) << 3
+                                              << QStringLiteral("Profile 'Lab'\nweb01: HOSTDOWN");
+}
+
+void tst_AlertPieces::pollMessageText()
+{
+    QFETCH(QList<NagiosObjectInfo>, news);
+    QFETCH(int, sessions);
+    QFETCH(QString, text);
+    QCOMPARE(AlertTexts::pollMessageText(news, QStringLiteral("Lab"), sessions), text);
 }
 
 void tst_AlertPieces::webLinks_data()

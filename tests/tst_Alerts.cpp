@@ -661,8 +661,17 @@ void tst_Alerts::alertsWithTrayMessages()
     QCOMPARE(agent.trayAlerts().lastTrayMessageText(), QStringLiteral("Name: web01\nStatus: HOSTDOWN"));
     QCOMPARE(agent.trayAlerts().trayIconPath(), down1);
 
-    // The last message of a list is the one shown, and its link is kept.
+    // Each message replaces the one before: a poll's changes go into one,
+    // a line each, and a click on it lists the profile's objects.
     emit session->newDataAvailable({down, up});
+    QCOMPARE(agent.trayAlerts().lastTrayMessageTitle(), QStringLiteral("2 changes of status"));
+    QCOMPARE(agent.trayAlerts().lastTrayMessageText(), QStringLiteral("web01: HOSTDOWN\nHTTP:db01: Service UP"));
+    QCOMPARE(agent.trayAlerts().trayIconPath(), down1);
+    QCOMPARE(agent.trayAlerts().trayMessageLink(), QString());
+    QCOMPARE(agent.trayAlerts().trayMessageProfile(), QStringLiteral("Lab"));
+
+    // One change alone keeps its link.
+    emit session->newDataAvailable({up});
     QCOMPARE(agent.trayAlerts().lastTrayMessageTitle(), QStringLiteral("Change status of service"));
     QCOMPARE(agent.trayAlerts().lastTrayMessageText(), QStringLiteral("Name: HTTP:db01\nStatus: Service UP"));
     QCOMPARE(agent.trayAlerts().trayIconPath(), up1);
@@ -776,10 +785,12 @@ void tst_Alerts::burstsMakeOneSummary()
             QCOMPARE(alerts.trayMessageProfile(), QStringLiteral("Lab"));
             QVERIFY(alerts.trayMessageLink().isEmpty());
         } else {
-            // The last change of the list is the one left shown.
-            QCOMPARE(alerts.lastTrayMessageText().section(QLatin1Char('\n'), 0, 0),
-                     QStringLiteral("Name: ") + news.last().objectName);
-            QVERIFY(alerts.trayMessageProfile().isEmpty());
+            // One message names every change, a line each.
+            QCOMPARE(alerts.lastTrayMessageTitle(), QStringLiteral("%1 changes of status").arg(news.size()));
+            const QStringList lines = alerts.lastTrayMessageText().split(QLatin1Char('\n'));
+            QCOMPARE(lines.size(), news.size());
+            for (int i = 0; i < news.size(); ++i)
+                QVERIFY(lines.at(i).startsWith(news.at(i).objectName + QLatin1String(": ")));
         }
     }
     // One sound of the summary's colour; one by one, a sound of each kind at most.

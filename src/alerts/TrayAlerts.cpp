@@ -8,6 +8,7 @@
 #include "OverflowWindow.h"
 #include "PopupPlacement.h"
 #include "SummaryWindow.h"
+#include "TrayHostWatcher.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -37,6 +38,12 @@ struct VigitrayTexts
     Q_DECLARE_TR_FUNCTIONS(Vigitray)
 };
 
+// A Wayland client cannot choose where its windows go.
+bool windowsCanBePlaced()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 QRect screenGeometryOf(const QWidget *widget)
 {
     const QScreen *screen = widget ? widget->screen() : nullptr;
@@ -51,14 +58,19 @@ TrayAlerts::TrayAlerts(QWidget *window, const QList<ServerSession *> &sessions)
     : QObject(window),
       window(window),
       sessions(sessions),
+      trayHosts(new TrayHostWatcher(this)),
       shownTrayIcon(QString::fromLatin1(AlertTexts::normalIcon))
 {
     setTrayIcon(shownTrayIcon);
-    trayIcon.setToolTip(QStringLiteral("Vigitray"));
-    connect(&trayIcon, &QSystemTrayIcon::activated, this, &TrayAlerts::trayIconActivated);
-    connect(&trayIcon, &QSystemTrayIcon::messageClicked, this, &TrayAlerts::trayMessageClicked);
+    if (windowsCanBePlaced() || TrayHostWatcher::statusNotifierHostRegistered())
+        makeTrayIcon();
+    connect(trayHosts, &TrayHostWatcher::hostAppeared, this, &TrayAlerts::recreateTrayIcon);
     connect(&flashTimer, &QTimer::timeout, this, &TrayAlerts::trayFlashed);
     connect(&popups, &PopupShelf::problemsWindowRequested, this, &TrayAlerts::problemsWindowRequested);
+    connect(&notifications, &NotificationAlerts::problemsWindowRequested, this,
+            &TrayAlerts::problemsWindowRequested);
+    connect(&notifications, &NotificationAlerts::commandChosen, this, &TrayAlerts::commandChosen);
+    popups.setOneAtATime(!windowsCanBePlaced());
 }
 
 TrayAlerts::~TrayAlerts() = default;
@@ -73,7 +85,10 @@ void TrayAlerts::showTrayMessage(const QString &title, const QString &text, QSys
 {
     shownTrayTitle = title;
     shownTrayText = text;
-    trayIcon.showMessage(title, text, icon, milliseconds);
+    if (notifications.isAvailable())
+        notifications.showMessage(title, text, icon == QSystemTrayIcon::Critical);
+    else if (trayIcon)
+        trayIcon->showMessage(title, text, icon, milliseconds);
 }
 
 void TrayAlerts::forgetTrayMessageTarget()
@@ -82,13 +97,46 @@ void TrayAlerts::forgetTrayMessageTarget()
     lastTrayMessageProfile.clear();
 }
 
+QSystemTrayIcon &TrayAlerts::systemTrayIcon()
+{
+    if (!trayIcon)
+        makeTrayIcon();
+    return *trayIcon;
+}
+
+void TrayAlerts::setTrayMenu(QMenu *menu)
+{
+    trayMenu = menu;
+    if (trayIcon)
+        trayIcon->setContextMenu(menu);
+}
+
+void TrayAlerts::showTrayIcon()
+{
+    trayIconWanted = true;
+    if (trayIcon)
+        trayIcon->setVisible(true);
+}
+
+void TrayAlerts::makeTrayIcon()
+{
+    auto fresh = std::make_unique<QSystemTrayIcon>(trayIcons.value(shownTrayIcon));
+    fresh->setToolTip(trayToolTip);
+    fresh->setContextMenu(trayMenu);
+    connect(fresh.get(), &QSystemTrayIcon::activated, this, &TrayAlerts::trayIconActivated);
+    connect(fresh.get(), &QSystemTrayIcon::messageClicked, this, &TrayAlerts::trayMessageClicked);
+    trayIcon = std::move(fresh);
+    trayIcon->setVisible(trayIconWanted);
+}
+
 void TrayAlerts::setTrayIcon(const QString &path)
 {
     shownTrayIcon = path;
     auto icon = trayIcons.constFind(path);
     if (icon == trayIcons.constEnd())
         icon = trayIcons.insert(path, QIcon(path));
-    trayIcon.setIcon(*icon);
+    if (trayIcon)
+        trayIcon->setIcon(*icon);
 }
 
 void TrayAlerts::updateTrayIcon()
@@ -105,7 +153,9 @@ void TrayAlerts::updateTrayToolTip()
         counts.handledHosts += session->handledHostsCount();
         counts.handledServices += session->handledServicesCount();
     }
-    trayIcon.setToolTip(AlertTexts::toolTip(ServerSession::activeSessionsCount, counts, QDateTime::currentDateTime()));
+    trayToolTip = AlertTexts::toolTip(ServerSession::activeSessionsCount, counts, QDateTime::currentDateTime());
+    if (trayIcon)
+        trayIcon->setToolTip(trayToolTip);
 }
 
 void TrayAlerts::showObjectsMenu(int kind, const QString &profileName)
@@ -136,7 +186,7 @@ void TrayAlerts::showObjectsMenu(int kind, const QString &profileName)
 
 QRect TrayAlerts::popupArea() const
 {
-    const QRect icon = trayIcon.geometry();
+    const QRect icon = trayIcon ? trayIcon->geometry() : QRect();
     const QScreen *screen = icon.isValid() ? QGuiApplication::screenAt(icon.center()) : nullptr;
     if (!screen && window)
         screen = window->screen();
@@ -155,6 +205,9 @@ void TrayAlerts::announce(const ServerConfig &config, const QList<NagiosObjectIn
 {
     if (AnnouncementBurst::isBurst(news.size(), groupAbove)) {
         announceBurst(config, AnnouncementBurst(news));
+    } else if (news.size() > 1 && config.UseTrayMessages && !notifies(config)) {
+        // Each balloon replaces the one before: one for the whole poll.
+        announcePollInOneMessage(config, news);
     } else {
         for (const NagiosObjectInfo &info : news)
             announceStatusChange(config, info);
@@ -185,9 +238,30 @@ void TrayAlerts::pollFinished(const ServerSession *session)
         announce(session->config(), news);
 }
 
+bool TrayAlerts::notifies(const ServerConfig &config) const
+{
+    return (config.UseTrayMessages || !windowsCanBePlaced()) && notifications.isAvailable();
+}
+
+void TrayAlerts::announcePollInOneMessage(const ServerConfig &config, const QList<NagiosObjectInfo> &news)
+{
+    const AnnouncementBurst poll(news);
+    lastTrayMessageLink.clear();
+    lastTrayMessageProfile = config.ProfileName;
+    showTrayMessage(poll.title(),
+                    AlertTexts::pollMessageText(news, config.ProfileName, ServerSession::activeSessionsCount),
+                    poll.hasProblems() ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information,
+                    balloonMilliseconds);
+    alertEffects(config, !poll.hasProblems());
+}
+
 void TrayAlerts::announceStatusChange(const ServerConfig &config, const NagiosObjectInfo &info)
 {
-    if (config.UseTrayMessages) {
+    if (notifies(config)) {
+        shownTrayTitle = AlertTexts::trayMessageTitle(info);
+        shownTrayText = AlertTexts::trayMessageText(info, config.ProfileName, ServerSession::activeSessionsCount);
+        notifications.announce(config, info, ServerSession::activeSessionsCount);
+    } else if (config.UseTrayMessages) {
         lastTrayMessageLink = config.OpenUrlFromTray ? info.objectLink : QString();
         lastTrayMessageProfile.clear();
         showTrayMessage(AlertTexts::trayMessageTitle(info),
@@ -205,7 +279,14 @@ void TrayAlerts::announceStatusChange(const ServerConfig &config, const NagiosOb
 
 void TrayAlerts::announceBurst(const ServerConfig &config, const AnnouncementBurst &burst)
 {
-    if (config.UseTrayMessages) {
+    if (notifies(config)) {
+        QString text;
+        if (ServerSession::activeSessionsCount > 1)
+            text = VigitrayTexts::tr("Profile '") + config.ProfileName + QLatin1String("'\n");
+        shownTrayTitle = burst.title();
+        shownTrayText = text + burst.text();
+        notifications.announceBurst(burst, shownTrayText);
+    } else if (config.UseTrayMessages) {
         lastTrayMessageLink.clear();
         lastTrayMessageProfile = config.ProfileName;
         QString text;
@@ -312,6 +393,7 @@ void TrayAlerts::closeAllPopups()
 {
     emit closeAllInformWin();
     popups.closeAll();
+    notifications.closeAll();
 }
 
 void TrayAlerts::showSessionMessage(const QString &text, ServerSession::InfoMessageType type)
@@ -342,6 +424,12 @@ void TrayAlerts::hostsSrvcsMenuHandler(QAction *action)
         emit configurationRequested();
     else if (AlertTexts::isWebLink(datum))
         QDesktopServices::openUrl(QUrl(datum));
+}
+
+void TrayAlerts::recreateTrayIcon()
+{
+    makeTrayIcon();
+    qCDebug(lcAlerts) << "tray icon made anew for a new tray host";
 }
 
 void TrayAlerts::trayMessageClicked()

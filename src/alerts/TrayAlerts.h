@@ -6,6 +6,7 @@
 
 #include "CommandKind.h"
 #include "NagiosObjectInfo.h"
+#include "NotificationAlerts.h"
 #include "PopupShelf.h"
 #include "ServerConfig.h"
 #include "ServerSession.h"
@@ -20,8 +21,12 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <memory>
+
 class AnnouncementBurst;
+class TrayHostWatcher;
 class QAction;
+class QMenu;
 class QSoundEffect;
 class QWidget;
 
@@ -43,8 +48,12 @@ public:
     // Where HostDown.wav and HostUp.wav are read from.
     void setSoundDirectory(const QString &directory) { soundDirectory = directory; }
 
-    QSystemTrayIcon &systemTrayIcon() { return trayIcon; }
+    // Made on first use where it was not made yet (see makeTrayIcon()).
+    QSystemTrayIcon &systemTrayIcon();
+    void setTrayMenu(QMenu *menu);
+    void showTrayIcon();
     const PopupShelf &popupShelf() const { return popups; }
+    NotificationAlerts &desktopNotifications() { return notifications; }
 
     // Every balloon goes through here; the last one stays readable for tests.
     void showTrayMessage(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
@@ -100,21 +109,35 @@ public slots:
     void closeAllPopups();
     void hostsSrvcsMenuHandler(QAction *action);
     void trayMessageClicked();
+    // A tray host has appeared: the icon is made anew so that it docks there.
+    void recreateTrayIcon();
 
 private:
     void setTrayIcon(const QString &path);
+    // On Wayland the toolkit's icon only docks if a panel was there when the
+    // first icon was made: without one it waits for the panel.
+    void makeTrayIcon();
     // The free area of the screen the tray icon is on.
     QRect popupArea() const;
     void showPopup(QWidget *popup, const ServerConfig &config, int changes, int problems);
+    // Tray messages, and popups where windows cannot be placed, go to the
+    // desktop's notification server when there is one.
+    bool notifies(const ServerConfig &config) const;
+    void announcePollInOneMessage(const ServerConfig &config, const QList<NagiosObjectInfo> &news);
     void alertEffects(const ServerConfig &config, bool recovery);
     void playSound(bool recovery);
     void releaseSound(QSoundEffect *effect);
 
     QWidget *window;
     const QList<ServerSession *> &sessions;
-    QSystemTrayIcon trayIcon;
+    std::unique_ptr<QSystemTrayIcon> trayIcon;
+    TrayHostWatcher *trayHosts = nullptr;
+    QPointer<QMenu> trayMenu;
+    QString trayToolTip = QStringLiteral("Vigitray");
+    bool trayIconWanted = false;
     QTimer flashTimer;
     PopupShelf popups;
+    NotificationAlerts notifications;
     bool flashRecovery = false;
     QString flashIcon;
     int flashStepsLeft = 0;

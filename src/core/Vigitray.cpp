@@ -169,8 +169,8 @@ void Vigitray::setUpTrayIcon()
     trayMenu.addSeparator();
     trayMenu.addAction(ui.actionQuit);
 
-    alerts->systemTrayIcon().setContextMenu(&trayMenu);
-    alerts->systemTrayIcon().setVisible(true);
+    alerts->setTrayMenu(&trayMenu);
+    alerts->showTrayIcon();
 }
 
 void Vigitray::connectSignals()
