@@ -118,6 +118,9 @@ private slots:
     void flashingAlternatesWithinItsPair();
     void toolTip_data();
     void toolTip();
+    void toolTipOfProfiles_data();
+    void toolTipOfProfiles();
+    void menuLastKnownProblems();
     void trayMessage_data();
     void trayMessage();
     void notificationText_data();
@@ -473,6 +476,77 @@ void tst_AlertPieces::toolTip()
     QCOMPARE(AlertTexts::toolTip(active, counts, at), text);
 }
 
+void tst_AlertPieces::toolTipOfProfiles_data()
+{
+    // Each profile: "name hosts services obtained-hh:mm:ss [noanswer-hh:mm]".
+    QTest::addColumn<QStringList>("profiles");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("none running") << QStringList{} << QStringLiteral("Vigitray\nNo active profiles found.");
+    QTest::newRow("one profile: as ever")
+        << QStringList{"kit 1 2 21:04:10"}
+        << QStringLiteral("Vigitray\nActive profiles: 1\nHosts down count: 1\nProblem services: 2\n"
+                          "Data obtained: 21:04:10 03.02.2024");
+    QTest::newRow("one profile, no answer yet")
+        << QStringList{"kit 0 0 -"} << QStringLiteral("Vigitray\nActive profiles: 1\nHosts down count: 0\nProblem services: 0");
+    QTest::newRow("one profile without answer: no counts")
+        << QStringList{"kit 1 2 21:04:10 21:05"}
+        << QStringLiteral("Vigitray\nActive profiles: 1\nkit: no answer since 21:05 (problems as of 21:04)");
+    QTest::newRow("two answering: times per profile")
+        << QStringList{"kit 1 2 21:04:10", "lab 3 4 21:04:12"}
+        << QStringLiteral("Vigitray\nActive profiles: 2\nHosts down count: 4\nProblem services: 6\n"
+                          "Data obtained (kit): 21:04:10 03.02.2024\nData obtained (lab): 21:04:12 03.02.2024");
+    QTest::newRow("one answering, one not: the silent one's counts left out")
+        << QStringList{"kit 1 2 21:04:10 21:05", "lab 3 4 21:06:12"}
+        << QStringLiteral("Vigitray\nActive profiles: 2\nHosts down count: 3\nProblem services: 4\n"
+                          "kit: no answer since 21:05 (problems as of 21:04)\nData obtained (lab): 21:06:12 03.02.2024");
+    QTest::newRow("no answer ever")
+        << QStringList{"kit 0 0 - 21:05"} << QStringLiteral("Vigitray\nActive profiles: 1\nkit: no answer since 21:05");
+}
+
+void tst_AlertPieces::toolTipOfProfiles()
+{
+    QFETCH(QStringList, profiles);
+    const QDate day(2024, 2, 3);
+    QList<AlertTexts::ProfileState> states;
+    for (const QString &line : std::as_const(profiles)) {
+        const QStringList f = line.split(QLatin1Char(' '));
+        AlertTexts::ProfileState state;
+        state.name = f[0];
+        state.counts.hosts = f[1].toInt();
+        state.counts.services = f[2].toInt();
+        if (f[3] != QLatin1String("-"))
+            state.obtained = QDateTime(day, QTime::fromString(f[3], QStringLiteral("hh:mm:ss")));
+        if (f.size() > 4) {
+            state.lastKnown = true;
+            state.noAnswerSince = QDateTime(day, QTime::fromString(f[4], QStringLiteral("hh:mm")));
+        }
+        states.append(state);
+    }
+    QTEST(AlertTexts::toolTip(states), "text");
+}
+
+// A failed profile's problems stay listed, greyed, under the time its server
+// stopped answering; without problems it still says monitoring failed.
+void tst_AlertPieces::menuLastKnownProblems()
+{
+    ProfileProblems p{profile(QStringLiteral("Lab")), true, {}, {}};
+    p.config.EnableHostsMonitoring = false;
+    p.services = {object(1, 0, QStringLiteral("HTTP:web01"), QStringLiteral("CRITICAL"))};
+    p.noAnswerSince = QDateTime(QDate(2024, 2, 3), QTime(21, 5, 30));
+    const QList<Entry> entries = ObjectsMenuModel::build({p}, 2);
+    QCOMPARE(entries.size(), 5);
+    QCOMPARE(entries[3].text, QStringLiteral("no answer since 21:05 \u2014 last known problems"));
+    QVERIFY(!entries[3].enabled);
+    QCOMPARE(entries[4].text, QStringLiteral("HTTP:web01"));
+    QVERIFY(!entries[4].enabled);
+    QCOMPARE(entries[4].state, ObjectsMenuModel::StateKind::Critical);
+
+    p.failed = false;
+    QVERIFY(ObjectsMenuModel::build({p}, 2).last().enabled);
+    QCOMPARE(ObjectsMenuModel::build({p}, 2).size(), 4);
+}
+
 void tst_AlertPieces::trayMessage_data()
 {
     QTest::addColumn<NagiosObjectInfo>("info");
@@ -497,6 +571,10 @@ void tst_AlertPieces::trayMessage_data()
     QTest::newRow("service warning")
         << object(1, 0, QStringLiteral("Disk Usage:R+D Lab"), QStringLiteral("WARNING")) << 1
         << QStringLiteral("Change status of service") << QStringLiteral("Name: Disk Usage:R+D Lab\nStatus: WARNING");
+    NagiosObjectInfo worse = object(1, 0, QStringLiteral("HTTP:web01"), QStringLiteral("CRITICAL"));
+    worse.previousStatus = QStringLiteral("WARNING");
+    QTest::newRow("service got worse") << worse << 1 << QStringLiteral("Change status of service")
+                                       << QStringLiteral("Name: HTTP:web01\nStatus: CRITICAL (was WARNING)");
     // Balloons show plain text: the server's words appear as they are.
     QTest::newRow("markup in a name stays text")
         << object(0, 0, QStringLiteral("<b>x</b>&amp;"), QStringLiteral("HOSTDOWN")) << 1
@@ -732,8 +810,6 @@ void tst_AlertPieces::menuPlaceholders_data()
     QTest::newRow("failed") << true << true << true << false << impossible << impossible;
     QTest::newRow("hosts not monitored, failed") << false << true << true << false << disabled << impossible;
     QTest::newRow("services not monitored") << true << false << false << false << empty << disabled;
-    // The lists of a failed session are not shown, even if they were filled.
-    QTest::newRow("failed with stale problems") << true << true << true << true << impossible << impossible;
     QTest::newRow("not monitored wins over problems") << false << false << false << true << disabled << disabled;
 }
 
@@ -984,22 +1060,28 @@ void tst_AlertPieces::burstSummary_data()
     QTest::addColumn<int>("hostsUp");
     QTest::addColumn<int>("serviceProblems");
     QTest::addColumn<int>("servicesRecovered");
+    QTest::addColumn<int>("worse");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("problems");
 
     QTest::newRow("hosts down and service problems")
-        << 74 << 0 << 1057 << 0 << QStringLiteral("74 hosts down, 1,057 service problems")
+        << 74 << 0 << 1057 << 0 << 0 << QStringLiteral("74 hosts down, 1,057 service problems")
         << QStringLiteral("1,131 changes of status") << true;
-    QTest::newRow("recoveries only") << 0 << 3 << 0 << 9 << QStringLiteral("3 hosts up, 9 services recovered")
+    QTest::newRow("recoveries only") << 0 << 3 << 0 << 9 << 0 << QStringLiteral("3 hosts up, 9 services recovered")
                                      << QStringLiteral("12 changes of status") << false;
     QTest::newRow("one problem among recoveries makes it red")
-        << 0 << 11 << 1 << 0 << QStringLiteral("1 service problem, 11 hosts up")
+        << 0 << 11 << 1 << 0 << 0 << QStringLiteral("1 service problem, 11 hosts up")
         << QStringLiteral("12 changes of status") << true;
-    QTest::newRow("singular of every kind") << 1 << 1 << 1 << 1
+    QTest::newRow("singular of every kind") << 1 << 1 << 1 << 1 << 0
                                             << QStringLiteral("1 host down, 1 service problem, 1 host up, "
                                                               "1 service recovered")
                                             << QStringLiteral("4 changes of status") << true;
+    QTest::newRow("worse ones are one change each, and red")
+        << 0 << 2 << 1 << 0 << 3 << QStringLiteral("1 service problem, 3 got worse, 2 hosts up")
+        << QStringLiteral("6 changes of status") << true;
+    QTest::newRow("only worse") << 0 << 0 << 0 << 0 << 1 << QStringLiteral("1 got worse")
+                                << QStringLiteral("1 change of status") << true;
 }
 
 // Counted by kind and state from the announcements themselves, in any order.
@@ -1009,11 +1091,17 @@ void tst_AlertPieces::burstSummary()
     QFETCH(int, hostsUp);
     QFETCH(int, serviceProblems);
     QFETCH(int, servicesRecovered);
+    QFETCH(int, worse);
     QFETCH(QString, text);
     QFETCH(QString, title);
     QFETCH(bool, problems);
 
     QList<NagiosObjectInfo> news;
+    for (int i = 0; i < worse; ++i) {
+        NagiosObjectInfo got = object(i % 2, 0, QStringLiteral("worse%1").arg(i), QStringLiteral("CRITICAL"));
+        got.previousStatus = QStringLiteral("WARNING");
+        news << got;
+    }
     for (int i = 0; i < servicesRecovered; ++i)
         news << object(1, 1, QStringLiteral("svc%1:host").arg(i), QStringLiteral("CRITICAL"));
     for (int i = 0; i < hostsDown; ++i)
@@ -1037,6 +1125,7 @@ void tst_AlertPieces::burstSummary()
     QCOMPARE(burst.hostsUp(), hostsUp);
     QCOMPARE(burst.serviceProblems(), serviceProblems);
     QCOMPARE(burst.servicesRecovered(), servicesRecovered);
+    QCOMPARE(burst.worse(), worse);
     QCOMPARE(shownText, text);
     QCOMPARE(shownTitle, title);
     QCOMPARE(burst.hasProblems(), problems);

@@ -537,7 +537,7 @@ void tst_Alerts::alertsWithPopups()
     QVERIFY(!agent.trayAlerts().playingSound(false) && !agent.trayAlerts().playingSound(true));
     QVERIFY(agent.trayAlerts().findChildren<QSoundEffect *>().isEmpty());
 
-    agent.form().actionCloseAll->trigger();
+    agent.configurationWindow().form().actionCloseAll->trigger();
     QTRY_VERIFY(allGone(popups));
 }
 
@@ -563,7 +563,7 @@ void tst_Alerts::popupsWithOutputDoNotOverlap()
         for (int j = 0; j < i; ++j)
             QVERIFY(!popups.at(i)->frameGeometry().intersects(popups.at(j)->frameGeometry()));
     }
-    agent.form().actionCloseAll->trigger();
+    agent.configurationWindow().form().actionCloseAll->trigger();
     QTRY_VERIFY(allGone(popups));
 }
 
@@ -616,7 +616,7 @@ void tst_Alerts::changesWithoutRoomGoIntoOneWindow()
     agent.problemsWindow()->close();
 
     QPointer<OverflowWindow> watched = overflow;
-    agent.form().actionCloseAll->trigger();
+    agent.configurationWindow().form().actionCloseAll->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTRY_VERIFY(watched.isNull() && openPopups().isEmpty());
 }
@@ -634,7 +634,7 @@ void tst_Alerts::cascadeStaysOnTheScreen()
     QVERIFY(openWindows<OverflowWindow>().isEmpty());
     for (const auto &popup : popups)
         QVERIFY2(QRect(0, 0, 800, 800).contains(popup->frameGeometry()), qPrintable(popup->form().lbHostLink->text()));
-    agent.form().actionCloseAll->trigger();
+    agent.configurationWindow().form().actionCloseAll->trigger();
 }
 
 void tst_Alerts::alertsWithTrayMessages_data()
@@ -1080,10 +1080,10 @@ void tst_Alerts::fatalErrorBox()
         QCOMPARE(agent.serverSessions().at(1), failing);
         QVERIFY(failing->config() == before);
         QVERIFY(failing->isRunning());
-        QVERIFY(!agent.isVisible());
+        QVERIFY(!agent.configurationWindow().isVisible());
     } else if (answer != QMessageBox::Yes) {
-        QTRY_VERIFY(agent.isVisible());
-        QCOMPARE(agent.form().cboxProfileName->currentText(), QStringLiteral("Failing"));
+        QTRY_VERIFY(agent.configurationWindow().isVisible());
+        QCOMPARE(agent.configurationWindow().form().cboxProfileName->currentText(), QStringLiteral("Failing"));
         QCOMPARE(agent.serverSessions().at(1), failing);
     }
 }
@@ -1183,7 +1183,7 @@ void tst_Alerts::menuEntriesOpenPages()
     QCOMPARE(browser.urls.size(), 1);
     QCOMPARE(browser.urls.first(), QUrl(AlertTexts::statusPageUrl(agent.serverSessions().first()->config(), 1)));
     QVERIFY(browser.urls.first().toString().startsWith(QLatin1String("http://127.0.0.1:9/nagios/cgi-bin/status.cgi?")));
-    QVERIFY(!agent.isVisible());
+    QVERIFY(!agent.configurationWindow().isVisible());
 
     // Data that is not a web address is never opened, nor does it open the
     // configuration.
@@ -1192,7 +1192,7 @@ void tst_Alerts::menuEntriesOpenPages()
     agent.trayAlerts().hostsSrvcsMenuHandler(menu.addEntry(QStringLiteral("x"), QStringLiteral("javascript:alert(1)"), false));
     agent.trayAlerts().hostsSrvcsMenuHandler(menu.addEntry(QStringLiteral("y"), QStringLiteral("file:///etc/passwd"), false));
     QVERIFY(browser.urls.isEmpty());
-    QVERIFY(!agent.isVisible());
+    QVERIFY(!agent.configurationWindow().isVisible());
     agent.trayAlerts().hostsSrvcsMenuHandler(
         menu.addEntry(QStringLiteral("R&D"), QStringLiteral("https://127.0.0.1/x?host=R%26D"), false));
     QCOMPARE(browser.urls, QList<QUrl>{QUrl(QStringLiteral("https://127.0.0.1/x?host=R%26D"))});
@@ -1205,7 +1205,7 @@ void tst_Alerts::menuWithoutProfilesOpensConfiguration()
 {
     writeSettings({{QStringLiteral("Off"), false, 9, {}}});
     Vigitray agent;
-    QVERIFY(!agent.isVisible());
+    QVERIFY(!agent.configurationWindow().isVisible());
 
     QStringList texts;
     MenuInspector inspector;
@@ -1218,7 +1218,7 @@ void tst_Alerts::menuWithoutProfilesOpensConfiguration()
     agent.trayAlerts().showObjectsMenu(0);
     QVERIFY(inspector.seen);
     QCOMPARE(texts, QStringList{QStringLiteral("No active profiles found. Click here to open configuration.")});
-    QVERIFY(agent.isVisible());
+    QVERIFY(agent.configurationWindow().isVisible());
     QVERIFY(browser.urls.isEmpty());
 }
 
@@ -1256,7 +1256,7 @@ void tst_Alerts::objectEntriesOpenCommandSubmenus()
     }
     QCOMPARE(chosen.size(), 3);
     QVERIFY(browser.urls.isEmpty());
-    QVERIFY(!agent.isVisible());
+    QVERIFY(!agent.configurationWindow().isVisible());
 
     agent.trayAlerts().hostsSrvcsMenuHandler(commands->actions().first());
     QCOMPARE(browser.urls, QList<QUrl>{QUrl(entry.datum)});

@@ -420,7 +420,7 @@ void tst_AlertsEndToEnd::popups()
     QVERIFY(watcher.balloons.size() == 1 && watcher.balloons.first().endsWith(connectedText));
 
     // "Close all messages" from the tray menu closes and deletes them all.
-    agent.form().actionCloseAll->trigger();
+    agent.configurationWindow().form().actionCloseAll->trigger();
     QTRY_VERIFY(std::all_of(watcher.popups.begin(), watcher.popups.end(),
                             [](const AlertWatcher::Popup &p) { return p.window.isNull(); }));
 }

@@ -67,12 +67,12 @@ QMap<QString, QByteArray> homeSnapshot()
 // is not as wanted, and presses OK.
 void setStartAtLogin(Vigitray &agent, bool wanted)
 {
-    agent.showAndReadConfig();
-    if (agent.form().cbStartAtLogin->isChecked() != wanted)
-        click(agent.form().cbStartAtLogin);
-    QCOMPARE(agent.form().cbStartAtLogin->isChecked(), wanted);
-    click(agent.form().btnOk);
-    QVERIFY(!agent.isVisible());
+    agent.configurationWindow().showAndReadConfig();
+    if (agent.configurationWindow().form().cbStartAtLogin->isChecked() != wanted)
+        click(agent.configurationWindow().form().cbStartAtLogin);
+    QCOMPARE(agent.configurationWindow().form().cbStartAtLogin->isChecked(), wanted);
+    click(agent.configurationWindow().form().btnOk);
+    QVERIFY(!agent.configurationWindow().isVisible());
 }
 
 } // namespace
@@ -235,9 +235,9 @@ void tst_Autostart::tickingWritesTheEntryAndNothingElse()
 {
     ModalAnswerer answerer;
     Vigitray agent;
-    agent.showAndReadConfig();
-    QVERIFY(!agent.form().cbStartAtLogin->isChecked());
-    agent.hide();
+    agent.configurationWindow().showAndReadConfig();
+    QVERIFY(!agent.configurationWindow().form().cbStartAtLogin->isChecked());
+    agent.configurationWindow().hide();
     const QMap<QString, QByteArray> before = homeSnapshot();
 
     setStartAtLogin(agent, true);
@@ -249,8 +249,8 @@ void tst_Autostart::tickingWritesTheEntryAndNothingElse()
     after.remove(QFileInfo(homeEntryPath()).path());
     QCOMPARE(after, before);
 
-    agent.showAndReadConfig();
-    QVERIFY(agent.form().cbStartAtLogin->isChecked());
+    agent.configurationWindow().showAndReadConfig();
+    QVERIFY(agent.configurationWindow().form().cbStartAtLogin->isChecked());
     QVERIFY(answerer.boxes().isEmpty());
 }
 
@@ -268,8 +268,8 @@ void tst_Autostart::untickingRemovesTheEntry()
     after.insert(homeEntryPath(), before.value(homeEntryPath()));
     QCOMPARE(after, before);
 
-    agent.showAndReadConfig();
-    QVERIFY(!agent.form().cbStartAtLogin->isChecked());
+    agent.configurationWindow().showAndReadConfig();
+    QVERIFY(!agent.configurationWindow().form().cbStartAtLogin->isChecked());
     QVERIFY(answerer.boxes().isEmpty());
 }
 
@@ -280,13 +280,13 @@ void tst_Autostart::cancelLeavesTheEntryAlone()
     for (const bool present : {false, true}) {
         if (present)
             setStartAtLogin(agent, true);
-        agent.showAndReadConfig();
-        click(agent.form().cbStartAtLogin);
-        click(agent.form().btnCancel);
+        agent.configurationWindow().showAndReadConfig();
+        click(agent.configurationWindow().form().cbStartAtLogin);
+        click(agent.configurationWindow().form().btnCancel);
         QCOMPARE(QFileInfo::exists(homeEntryPath()), present);
-        agent.showAndReadConfig();
-        QCOMPARE(agent.form().cbStartAtLogin->isChecked(), present);
-        agent.hide();
+        agent.configurationWindow().showAndReadConfig();
+        QCOMPARE(agent.configurationWindow().form().cbStartAtLogin->isChecked(), present);
+        agent.configurationWindow().hide();
     }
 }
 
@@ -310,11 +310,11 @@ void tst_Autostart::boxShowsWhatIsOnDisk()
     // Written while the program runs: the window shows the file of the moment it opens.
     if (!entry.isEmpty())
         QVERIFY(writeFile(homeEntryPath(), entry));
-    agent.showAndReadConfig();
-    QCOMPARE(agent.form().cbStartAtLogin->isChecked(), ticked);
+    agent.configurationWindow().showAndReadConfig();
+    QCOMPARE(agent.configurationWindow().form().cbStartAtLogin->isChecked(), ticked);
 
     // OK with the box as shown leaves the file as it was.
-    click(agent.form().btnOk);
+    click(agent.configurationWindow().form().btnOk);
     QCOMPARE(QFileInfo::exists(homeEntryPath()), !entry.isEmpty());
     QCOMPARE(readFile(homeEntryPath()), entry);
 
@@ -349,16 +349,16 @@ void tst_Autostart::failureIsReportedAndTheBoxShowsTheTruth()
 
     ModalAnswerer answerer;
     Vigitray agent;
-    agent.showAndReadConfig();
-    click(agent.form().cbStartAtLogin);
-    click(agent.form().btnOk);
+    agent.configurationWindow().showAndReadConfig();
+    click(agent.configurationWindow().form().cbStartAtLogin);
+    click(agent.configurationWindow().form().btnOk);
 
     QCOMPARE(answerer.boxes().size(), 1);
     QCOMPARE(answerer.boxes().first().title, QStringLiteral("Vigitray: warning"));
     QCOMPARE(answerer.boxes().first().text,
              QStringLiteral("Start at login could not be changed:\nCan't create the folder %1.")
                  .arg(home() + QStringLiteral("/.config/autostart")));
-    QVERIFY(!agent.form().cbStartAtLogin->isChecked());
+    QVERIFY(!agent.configurationWindow().form().cbStartAtLogin->isChecked());
     QCOMPARE(readFile(home() + QStringLiteral("/.config/autostart")), QByteArray("not a folder"));
 }
 

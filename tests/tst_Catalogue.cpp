@@ -35,7 +35,9 @@ const QStringList knownContexts{
     QStringLiteral("AcknowledgeDialog"), QStringLiteral("AcknowledgeDialogClass"),
     QStringLiteral("DowntimeDialog"),    QStringLiteral("DowntimeDialogClass"),
     QStringLiteral("AnnouncementBurst"),
-    QStringLiteral("SummaryWindow"),     QStringLiteral("OverflowWindow"),
+    QStringLiteral("SummaryWindow"),     QStringLiteral("NagiosPagesSource"),
+    QStringLiteral("NagiosJsonSource"),  QStringLiteral("ConfigurationWindow"),
+    QStringLiteral("ProfileStore"),      QStringLiteral("OverflowWindow"),
 };
 
 struct Message

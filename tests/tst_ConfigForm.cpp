@@ -34,7 +34,7 @@ QStringList listTexts(const QListWidget *list)
 int switchDownAndCountBoxes(Vigitray &agent, const ModalAnswerer &answerer)
 {
     const qsizetype before = answerer.boxes().size();
-    QTest::keyClick(agent.form().cboxProfileName, Qt::Key_Down);
+    QTest::keyClick(agent.configurationWindow().form().cboxProfileName, Qt::Key_Down);
     return int(answerer.boxes().size() - before);
 }
 
@@ -109,20 +109,20 @@ void tst_ConfigForm::opensCentredOnTheFirstProfile()
     writeStore(profiles);
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
 
     // Left on other pages and somewhere else by an earlier opening.
-    agent.showAndReadConfig();
+    agent.configurationWindow().showAndReadConfig();
     ui.tabMain->setCurrentIndex(1);
     ui.tabConfig->setCurrentIndex(3);
-    agent.move(3, 4);
-    agent.hide();
+    agent.configurationWindow().move(3, 4);
+    agent.configurationWindow().hide();
 
-    agent.showAndReadConfig();
-    QVERIFY(agent.isVisible());
-    const QRect screen = agent.screen()->geometry();
+    agent.configurationWindow().showAndReadConfig();
+    QVERIFY(agent.configurationWindow().isVisible());
+    const QRect screen = agent.configurationWindow().screen()->geometry();
     // 505 wide as asked, widened to the form's minimum of 540.
-    QCOMPARE(agent.geometry(), QRect(screen.width() / 2 - 252, screen.height() / 2 - 220, 540, 440));
+    QCOMPARE(agent.configurationWindow().geometry(), QRect(screen.width() / 2 - 252, screen.height() / 2 - 220, 540, 440));
     QCOMPARE(ui.tabMain->currentIndex(), 0);
     QCOMPARE(ui.tabConfig->currentIndex(), 0);
     QCOMPARE(ui.cboxProfileName->count(), 2);
@@ -142,22 +142,22 @@ void tst_ConfigForm::opensOnTheNamedProfileAndOnlyActivatesWhenOpen()
     writeStore(profiles);
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
 
-    agent.showAndReadConfig(QStringLiteral("second"));
+    agent.configurationWindow().showAndReadConfig(QStringLiteral("second"));
     QCOMPARE(ui.cboxProfileName->currentText(), QStringLiteral("second"));
     QCOMPARE(ui.edServerAddress->text(), QStringLiteral("127.0.0.2"));
-    QCOMPARE(agent.readConfigFromForm().ProfileName, QStringLiteral("second"));
+    QCOMPARE(agent.configurationWindow().readConfigFromForm().ProfileName, QStringLiteral("second"));
 
     // Open already: the request for another profile changes nothing.
     type(ui.edServerAddress, QStringLiteral("typed.lan"));
-    agent.showAndReadConfig(QStringLiteral("first"));
+    agent.configurationWindow().showAndReadConfig(QStringLiteral("first"));
     QCOMPARE(ui.cboxProfileName->currentText(), QStringLiteral("second"));
     QCOMPARE(ui.edServerAddress->text(), QStringLiteral("typed.lan"));
 
     // An unknown name leaves the form as it is.
     QTest::ignoreMessage(QtDebugMsg, "Can't found session configuration for loading to GUI");
-    agent.showConfigInForm(QStringLiteral("nobody"));
+    agent.configurationWindow().showConfigInForm(QStringLiteral("nobody"));
     QCOMPARE(ui.edServerAddress->text(), QStringLiteral("typed.lan"));
     QVERIFY(answerer.boxes().isEmpty());
 }
@@ -169,12 +169,12 @@ void tst_ConfigForm::profilesDifferingInCaseStayApart()
     writeStore(profiles);
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
 
-    agent.showAndReadConfig(QStringLiteral("alpha"));
+    agent.configurationWindow().showAndReadConfig(QStringLiteral("alpha"));
     QCOMPARE(ui.cboxProfileName->currentIndex(), 1);
     QCOMPARE(ui.edServerAddress->text(), QStringLiteral("127.0.0.2"));
-    QCOMPARE(agent.readConfigFromForm().ProfileName, QStringLiteral("alpha"));
+    QCOMPARE(agent.configurationWindow().readConfigFromForm().ProfileName, QStringLiteral("alpha"));
 
     QCOMPARE(switchDownAndCountBoxes(agent, answerer), 0); // already the last entry
     QTest::keyClick(ui.cboxProfileName, Qt::Key_Up);
@@ -183,7 +183,7 @@ void tst_ConfigForm::profilesDifferingInCaseStayApart()
     QTest::keyClick(ui.cboxProfileName, Qt::Key_Down);
     QCOMPARE(ui.cboxProfileName->currentText(), QStringLiteral("alpha"));
     QCOMPARE(ui.edServerAddress->text(), QStringLiteral("127.0.0.2"));
-    QCOMPARE(agent.readConfigFromForm().ProfileName, QStringLiteral("alpha"));
+    QCOMPARE(agent.configurationWindow().readConfigFromForm().ProfileName, QStringLiteral("alpha"));
 }
 
 void tst_ConfigForm::noProfileShowsLockedDefaults()
@@ -191,9 +191,9 @@ void tst_ConfigForm::noProfileShowsLockedDefaults()
     // Start-up without profiles opens the window and asks for a name.
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
     QCOMPARE(answerer.boxes().size(), 1);
-    QVERIFY(agent.isVisible());
+    QVERIFY(agent.configurationWindow().isVisible());
     QCOMPARE(ui.cboxProfileName->count(), 0);
     QVERIFY(!ui.tabConfig->isEnabled());
     QVERIFY(!ui.cboxProfileName->isEnabled());
@@ -209,7 +209,7 @@ void tst_ConfigForm::noProfileShowsLockedDefaults()
     // The form holds exactly the defaults of a profile.
     ServerConfig defaults;
     defaults.applyEffectiveValues();
-    QCOMPARE(agent.readConfigFromForm(), formRecordOf(defaults));
+    QCOMPARE(agent.configurationWindow().readConfigFromForm(), formRecordOf(defaults));
     QVERIFY(ui.rbBaseRegExpConfig->isChecked());
     QCOMPARE(ui.edHostsRegExp->text(), QString::fromLatin1(defaultHostsRegExp));
     QCOMPARE(ui.edSrvcsRegExp->text(), QString::fromLatin1(defaultSrvcsRegExp));
@@ -243,17 +243,17 @@ void tst_ConfigForm::trayClickOption()
     }
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
-    agent.showAndReadConfig();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
+    agent.configurationWindow().showAndReadConfig();
     QCOMPARE(ui.spinBoxGroupAbove->value(), stored + 20);
     // Whatever was clicked and then cancelled is shown afresh on the next opening.
-    click(ui.rbSrvcsOnLMK == agent.findChild<QRadioButton *>(selected) ? ui.rbHostOnLMK : ui.rbSrvcsOnLMK);
+    click(ui.rbSrvcsOnLMK == agent.configurationWindow().findChild<QRadioButton *>(selected) ? ui.rbHostOnLMK : ui.rbSrvcsOnLMK);
     click(ui.cbAvoidOverlapMsgs);
     ui.spinBoxGroupAbove->setValue(3);
     click(ui.btnCancel);
-    QVERIFY(!agent.isVisible());
-    agent.showAndReadConfig();
-    QVERIFY(agent.findChild<QRadioButton *>(selected)->isChecked());
+    QVERIFY(!agent.configurationWindow().isVisible());
+    agent.configurationWindow().showAndReadConfig();
+    QVERIFY(agent.configurationWindow().findChild<QRadioButton *>(selected)->isChecked());
     QVERIFY(ui.cbDisableAutoUpdate->isChecked());
     QVERIFY(!ui.cbAvoidOverlapMsgs->isChecked());
     QVERIFY(ui.cbDisableLocalization->isChecked());
@@ -327,7 +327,8 @@ void tst_ConfigForm::showThenReadGivesTheRecord_data()
     ServerConfig json = loopbackProfile(QStringLiteral("json"), false);
     json.DataSource = ServerConfig::JsonSource;
     json.HardStatesOnly = true;
-    QTest::newRow("JSON source, hard states only") << json;
+    json.AnnounceWorsening = true;
+    QTest::newRow("JSON source, hard states only, worse states announced") << json;
 
     ServerConfig automatic = expert;
     automatic.ProfileName = QStringLiteral("auto");
@@ -345,12 +346,12 @@ void tst_ConfigForm::showThenReadGivesTheRecord()
     Vigitray agent;
     QVERIFY(answerer.boxes().isEmpty());
     QCOMPARE(agent.serverSessions().at(1)->config().ProfileName, record.ProfileName);
-    agent.showAndReadConfig();
-    QCOMPARE(agent.readConfigFromForm(), formRecordOf(agent.serverSessions().at(0)->config()));
+    agent.configurationWindow().showAndReadConfig();
+    QCOMPARE(agent.configurationWindow().readConfigFromForm(), formRecordOf(agent.serverSessions().at(0)->config()));
 
-    QTest::keyClick(agent.form().cboxProfileName, Qt::Key_Down);
-    QCOMPARE(agent.readConfigFromForm(), formRecordOf(agent.serverSessions().at(1)->config()));
-    QCOMPARE(agent.readConfigFromForm(), formRecordOf(record));
+    QTest::keyClick(agent.configurationWindow().form().cboxProfileName, Qt::Key_Down);
+    QCOMPARE(agent.configurationWindow().readConfigFromForm(), formRecordOf(agent.serverSessions().at(1)->config()));
+    QCOMPARE(agent.configurationWindow().readConfigFromForm(), formRecordOf(record));
     QVERIFY(answerer.boxes().isEmpty());
 }
 
@@ -373,16 +374,16 @@ void tst_ConfigForm::readingExecDir()
     writeStore(QStringList{QStringLiteral("p")});
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
-    agent.showAndReadConfig();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
+    agent.configurationWindow().showAndReadConfig();
     click(ui.cbExecDir);
     QVERIFY(ui.edExecDir->isEnabled());
     type(ui.edExecDir, typed);
     if (!ticked)
         click(ui.cbExecDir);
     QCOMPARE(ui.edExecDir->text(), typed); // a disabled field keeps what was typed
-    QCOMPARE(agent.readConfigFromForm().UserDefNagiosExecDir, read);
-    QCOMPARE(agent.readConfigFromForm().UseUserDefExecDir, ticked);
+    QCOMPARE(agent.configurationWindow().readConfigFromForm().UserDefNagiosExecDir, read);
+    QCOMPARE(agent.configurationWindow().readConfigFromForm().UseUserDefExecDir, ticked);
 }
 
 void tst_ConfigForm::readingPositions_data()
@@ -403,15 +404,15 @@ void tst_ConfigForm::readingPositions()
     writeStore(QStringList{QStringLiteral("p")});
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
-    agent.showAndReadConfig();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
+    agent.configurationWindow().showAndReadConfig();
     click(ui.rbExpertRegExpConfig);
     click(ui.cbHostsRegExp);
     type(ui.edHostStatRxPos, typed);
     QCOMPARE(ui.edHostStatRxPos->text(), typed);
     if (basic)
         click(ui.rbBaseRegExpConfig);
-    const ServerConfig c = agent.readConfigFromForm();
+    const ServerConfig c = agent.configurationWindow().readConfigFromForm();
     QCOMPARE(c.HostStatRxPos, read);
     QCOMPARE(c.UseBasicRegExpConfig, basic);
     if (basic) {
@@ -429,14 +430,14 @@ void tst_ConfigForm::readingRequests()
     writeStore(QStringList{QStringLiteral("p")});
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
-    agent.showAndReadConfig();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
+    agent.configurationWindow().showAndReadConfig();
     click(ui.cbHostsRequest);
     type(ui.edHostsRequest, QStringLiteral("status.cgi?hostgroup=web"));
     click(ui.cbServicesRequest);
     type(ui.edServicesRequest, QStringLiteral("status.cgi?host=web1"));
     click(ui.cbServicesRequest);
-    const ServerConfig c = agent.readConfigFromForm();
+    const ServerConfig c = agent.configurationWindow().readConfigFromForm();
     QCOMPARE(c.UserDefHostsRequest, QStringLiteral("status.cgi?hostgroup=web"));
     QCOMPARE(c.UserDefServicesRequest, QString::fromLatin1(defaultServicesRequest));
 }
@@ -479,8 +480,8 @@ void tst_ConfigForm::addingNames()
     writeStore(QList<ServerConfig>{record});
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
-    agent.showAndReadConfig();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
+    agent.configurationWindow().showAndReadConfig();
     QLineEdit *entry = services ? ui.edAddService : ui.edAddHost;
     QListWidget *list = services ? ui.listServices : ui.listHosts;
     QCOMPARE(listTexts(list), record.HostsList);
@@ -500,7 +501,7 @@ void tst_ConfigForm::addingNames()
         QCOMPARE(answerer.boxes().first().icon, QMessageBox::Warning);
     }
     // The form reads the list as it shows it.
-    QCOMPARE(services ? agent.readConfigFromForm().ServicesList : agent.readConfigFromForm().HostsList, listAfter);
+    QCOMPARE(services ? agent.configurationWindow().readConfigFromForm().ServicesList : agent.configurationWindow().readConfigFromForm().HostsList, listAfter);
 }
 
 void tst_ConfigForm::duplicateWarningShowsTheNameLiterally()
@@ -510,8 +511,8 @@ void tst_ConfigForm::duplicateWarningShowsTheNameLiterally()
     writeStore(QList<ServerConfig>{record});
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
-    agent.showAndReadConfig();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
+    agent.configurationWindow().showAndReadConfig();
     type(ui.edAddHost, QStringLiteral("<B>X</B>"));
     click(ui.btnAddHost);
     QCOMPARE(answerer.boxes().size(), 1);
@@ -527,8 +528,8 @@ void tst_ConfigForm::deletingSelectedNames()
     writeStore(QList<ServerConfig>{record});
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
-    agent.showAndReadConfig();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
+    agent.configurationWindow().showAndReadConfig();
 
     click(ui.btnDelHost); // nothing selected: nothing happens
     QCOMPARE(ui.listHosts->count(), 5);
@@ -554,8 +555,8 @@ void tst_ConfigForm::httpsTickWritesItsPort()
     writeStore(QStringList{QStringLiteral("p")});
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
-    agent.showAndReadConfig();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
+    agent.configurationWindow().showAndReadConfig();
     QCOMPARE(ui.edServerPort->text(), QStringLiteral("9"));
     QVERIFY(!ui.grBoxSsl->isEnabled());
 
@@ -575,8 +576,8 @@ void tst_ConfigForm::trayMessagesDisableAutoClose()
     writeStore(QStringList{QStringLiteral("p")});
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
-    agent.showAndReadConfig();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
+    agent.configurationWindow().showAndReadConfig();
 
     click(ui.cbAutoClose);
     QVERIFY(ui.spinBoxClose->isEnabled());
@@ -638,14 +639,14 @@ void tst_ConfigForm::whatCountsAsAnEdit()
                                    loopbackProfile(QStringLiteral("second"), false)});
     ModalAnswerer answerer(QMessageBox::No);
     Vigitray agent;
-    agent.showAndReadConfig();
-    action(agent.form());
+    agent.configurationWindow().showAndReadConfig();
+    action(agent.configurationWindow().form());
     QVERIFY(answerer.boxes().isEmpty());
     // Unsaved edits make the switch ask first.
     QCOMPARE(switchDownAndCountBoxes(agent, answerer), edited ? 1 : 0);
     if (edited)
         QCOMPARE(answerer.boxes().first().title, QStringLiteral("Vigitray: configuration changed"));
-    QCOMPARE(agent.form().cboxProfileName->currentText(), QStringLiteral("second"));
+    QCOMPARE(agent.configurationWindow().form().cboxProfileName->currentText(), QStringLiteral("second"));
 }
 
 void tst_ConfigForm::showingADifferentPeriodCountsAsAnEdit()
@@ -663,12 +664,12 @@ void tst_ConfigForm::showingADifferentPeriodCountsAsAnEdit()
     writeStore(profiles);
     ModalAnswerer answerer(QMessageBox::No);
     Vigitray agent;
-    agent.showAndReadConfig(QStringLiteral("second"));
-    QCOMPARE(agent.form().spinBoxPeriod->value(), 30);
+    agent.configurationWindow().showAndReadConfig(QStringLiteral("second"));
+    QCOMPARE(agent.configurationWindow().form().spinBoxPeriod->value(), 30);
     QCOMPARE(switchDownAndCountBoxes(agent, answerer), 1);
-    QCOMPARE(agent.form().spinBoxPeriod->value(), 90);
-    QTest::keyClick(agent.form().cboxProfileName, Qt::Key_Home);
-    QCOMPARE(agent.form().spinBoxPeriod->value(), 600);
+    QCOMPARE(agent.configurationWindow().form().spinBoxPeriod->value(), 90);
+    QTest::keyClick(agent.configurationWindow().form().cboxProfileName, Qt::Key_Home);
+    QCOMPARE(agent.configurationWindow().form().spinBoxPeriod->value(), 600);
     QCOMPARE(answerer.boxes().size(), 1);
     // Nothing was stored by answering No.
     QCOMPARE(agent.serverSessions().at(1)->config().RequestPeriod, 30);
@@ -700,8 +701,8 @@ void tst_ConfigForm::dataSourceSwitchesFields()
     writeStore(QList<ServerConfig>{record});
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
-    agent.showAndReadConfig();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
+    agent.configurationWindow().showAndReadConfig();
     QCOMPARE(ui.cboxDataSource->currentIndex(), int(ServerConfig::PagesSource));
 
     // Through json first, so that every field has to come back.
@@ -711,7 +712,7 @@ void tst_ConfigForm::dataSourceSwitchesFields()
     QTEST(ui.frameExpertRegExpConf->isEnabled(), "expertFields");
     QTEST(ui.cbHardStatesOnly->isEnabled(), "hardStatesOnly");
     QCOMPARE(ui.frameBasicRegExpConf->isEnabled(), !expert);
-    QCOMPARE(agent.readConfigFromForm().DataSource, ServerConfig::DataSourceKind(source));
+    QCOMPARE(agent.configurationWindow().readConfigFromForm().DataSource, ServerConfig::DataSourceKind(source));
 }
 
 VIGITRAY_TEST_MAIN(tst_ConfigForm)

@@ -326,7 +326,7 @@ void tst_DesktopWayland::nineProblemsNineNotifications()
         left << n.id;
     for (const Notification &n : shown)
         QVERIFY2(left.contains(n.id), qPrintable(describe(ours())));
-    agent.form().actionCloseAll->trigger();
+    agent.configurationWindow().form().actionCloseAll->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(shownNotifications().isEmpty(), 10000);
 
     setServices(services, QStringLiteral("OK"));
@@ -368,7 +368,7 @@ void tst_DesktopWayland::popupModeGivesNotifications()
     }
     QCOMPARE(escaped, 1);
 
-    agent.form().actionCloseAll->trigger();
+    agent.configurationWindow().form().actionCloseAll->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(ours().isEmpty(), 10000);
     QVERIFY2(nagios.setServiceStateWithOutput(services.first().first, services.first().second, QStringLiteral("OK"),
                                               QString(), &error),

@@ -165,8 +165,8 @@ void tst_Dialogs::everyAboutCommandOpensAnotherWindow()
     ModalAnswerer answerer;
     Vigitray agent;
     QVERIFY(visibleAboutWindows().isEmpty());
-    agent.form().actionAbout->trigger();
-    agent.form().actionAbout->trigger();
+    agent.configurationWindow().form().actionAbout->trigger();
+    agent.configurationWindow().form().actionAbout->trigger();
     const QList<About *> windows = visibleAboutWindows();
     QCOMPARE(windows.size(), 2);
     QVERIFY(!windows.at(0)->parent());

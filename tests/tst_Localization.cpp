@@ -244,7 +244,7 @@ void tst_Localization::catalogueInApplicationDirectoryWins()
     DirectoryLog log;
     Vigitray agent;
     QCOMPARE(log.lines(), lines);
-    QCOMPARE(agent.form().tabMain->tabText(0), tabText);
+    QCOMPARE(agent.configurationWindow().form().tabMain->tabText(0), tabText);
     QCOMPARE(standardButtonTexts(), buttons);
 }
 
@@ -255,16 +255,16 @@ void tst_Localization::switchingLocalizationWithOk()
     writeSettings(false);
     BoxReader boxes(QMessageBox::Ok);
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
-    agent.showAndReadConfig();
-    QVERIFY(agent.isVisible());
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
+    agent.configurationWindow().showAndReadConfig();
+    QVERIFY(agent.configurationWindow().isVisible());
     QCOMPARE(programTexts(agent), russianProgramTexts);
     QCOMPARE(ui.cboxProfileName->currentText(), QStringLiteral("Lab"));
 
     // OK with the box as it was: the stored option is not touched.
     store().remove(QStringLiteral("CommonSettings/DisableLocalization"));
     QTest::mouseClick(ui.btnOk, Qt::LeftButton);
-    QVERIFY(!agent.isVisible());
+    QVERIFY(!agent.configurationWindow().isVisible());
     QVERIFY(!store().contains(QStringLiteral("CommonSettings/DisableLocalization")));
     QCOMPARE(programTexts(agent), russianProgramTexts);
 
@@ -278,7 +278,7 @@ void tst_Localization::switchingLocalizationWithOk()
     const QList<Step> steps{{true, englishProgramTexts, englishButtons, QStringLiteral("Uninstall translators.")},
                             {false, russianProgramTexts, russianButtons, installing}};
     for (const Step &step : steps) {
-        agent.showAndReadConfig();
+        agent.configurationWindow().showAndReadConfig();
         ui.tabMain->setCurrentIndex(1);
         QVERIFY(ui.cbDisableLocalization->isChecked() != step.disable);
         ui.cbDisableLocalization->click();

@@ -88,20 +88,20 @@ void tst_LocalizationDesktop::russianOnScreen()
     QString error;
 
     // The window, on both of its main pages.
-    agent.showAndReadConfig();
-    Ui::VigitrayClass &ui = agent.form();
+    agent.configurationWindow().showAndReadConfig();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
     QCOMPARE(ui.tabMain->tabText(0), QStringLiteral("Настройки серверов"));
     QCOMPARE(ui.cbProfileEnabled->text(), QStringLiteral("включён"));
     QCOMPARE(ui.tabConfig->tabText(0), QStringLiteral("Сервер"));
     for (int page = 0; page < ui.tabConfig->count(); ++page) {
         ui.tabConfig->setCurrentIndex(page);
-        QVERIFY2(photograph(&agent, QStringLiteral("window-page%1.png").arg(page + 1), &error), qPrintable(error));
+        QVERIFY2(photograph(&agent.configurationWindow(), QStringLiteral("window-page%1.png").arg(page + 1), &error), qPrintable(error));
     }
     ui.tabConfig->setCurrentIndex(0);
     ui.tabMain->setCurrentIndex(1);
     QCOMPARE(ui.cbDisableLocalization->text(), QStringLiteral("Отключить локализацию"));
-    QVERIFY2(photograph(&agent, QStringLiteral("window-general.png"), &error), qPrintable(error));
-    agent.hide();
+    QVERIFY2(photograph(&agent.configurationWindow(), QStringLiteral("window-general.png"), &error), qPrintable(error));
+    agent.configurationWindow().hide();
 
     // The tray menu, opened by the desktop on a real right click.
     QTRY_VERIFY_WITH_TIMEOUT(agent.systemTrayIcon().geometry().width() > 0, 10000);

@@ -138,10 +138,10 @@ void tst_Passwords::savingPutsThePasswordInTheStoreOnly()
     writeAuthProfile(QStringLiteral("web"), QString());
     ModalAnswerer answerer;
     Vigitray agent;
-    agent.showAndReadConfig(QStringLiteral("web"));
-    agent.form().edPassword->clear();
-    QTest::keyClicks(agent.form().edPassword, secret);
-    QVERIFY(agent.profileSave());
+    agent.configurationWindow().showAndReadConfig(QStringLiteral("web"));
+    agent.configurationWindow().form().edPassword->clear();
+    QTest::keyClicks(agent.configurationWindow().form().edPassword, secret);
+    QVERIFY(agent.configurationWindow().profileSave());
     QVERIFY(answerer.boxes().isEmpty());
     QCOMPARE(storedPassword(QStringLiteral("web")), secret);
     QVERIFY(!settingsFileContents().contains(secret.toUtf8()));
@@ -153,8 +153,8 @@ void tst_Passwords::renameMovesAndDeleteRemoves()
     writeAuthProfile(QStringLiteral("before"), secret);
     ModalAnswerer answerer(QMessageBox::Yes);
     Vigitray agent;
-    agent.showAndReadConfig(QStringLiteral("before"));
-    agent.profileRenamed(QStringLiteral("after"));
+    agent.configurationWindow().showAndReadConfig(QStringLiteral("before"));
+    agent.configurationWindow().profileRenamed(QStringLiteral("after"));
     QCOMPARE(agent.serverSessions().first()->config().ProfileName, QStringLiteral("after"));
     QCOMPARE(store().value(QStringLiteral("NagiosServers/1/ProfileName")).toString(), QStringLiteral("after"));
     PasswordStore::Result result;
@@ -162,7 +162,7 @@ void tst_Passwords::renameMovesAndDeleteRemoves()
     QCOMPARE(result, PasswordStore::Result::NotFound);
     QCOMPARE(storedPassword(QStringLiteral("after")), secret);
 
-    agent.form().actionDeleteProfile->trigger();
+    agent.configurationWindow().form().actionDeleteProfile->trigger();
     QVERIFY(agent.serverSessions().isEmpty());
     storedPassword(QStringLiteral("after"), &result);
     QCOMPARE(result, PasswordStore::Result::NotFound);
@@ -216,10 +216,10 @@ void tst_Passwords::withoutAServiceNothingIsWrittenInTheClear()
         // every client of the desktop session, this one included).
         keyring.killKeyring();
 
-        agent.showAndReadConfig(QStringLiteral("offline"));
-        agent.form().edPassword->clear();
-        QTest::keyClicks(agent.form().edPassword, secret);
-        QVERIFY(agent.profileSave());
+        agent.configurationWindow().showAndReadConfig(QStringLiteral("offline"));
+        agent.configurationWindow().form().edPassword->clear();
+        QTest::keyClicks(agent.configurationWindow().form().edPassword, secret);
+        QVERIFY(agent.configurationWindow().profileSave());
         // Told clearly, once.
         QCOMPARE(answerer.boxes().size(), 1);
         QCOMPARE(answerer.boxes().first().title, QStringLiteral("Vigitray: warning"));
@@ -233,7 +233,7 @@ void tst_Passwords::withoutAServiceNothingIsWrittenInTheClear()
         const QByteArray expected = "Basic " + QByteArray("nagiosadmin:" + secret.toUtf8()).toBase64();
         QCOMPARE(nagios.requests().last().headers.value("authorization"), expected);
 
-        agent.profileRenamed(QStringLiteral("offline2"));
+        agent.configurationWindow().profileRenamed(QStringLiteral("offline2"));
         QCOMPARE(answerer.boxes().size(), 1);
     }
     // Nothing was written in the clear.

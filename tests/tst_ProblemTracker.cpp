@@ -93,6 +93,9 @@ private slots:
     void handledProblems();
     void hardStatesOnly_data();
     void hardStatesOnly();
+    void worsening_data();
+    void worsening();
+    void knownProblemsFollowEveryPass();
 };
 
 // Two passes: the first page (with the first filter), then the second; the
@@ -121,9 +124,9 @@ void tst_ProblemTracker::hostsPass_data()
     QTest::newRow("other case counts as known")
         << QStringList{"web01 HOSTDOWN"} << none << QStringList{"WEB01 HOSTDOWN"} << none << true
         << none << QStringList{"0 web01 HOSTDOWN"};
-    QTest::newRow("down to unreachable: no news, first status kept")
+    QTest::newRow("down to unreachable: no news, the list shows the new status")
         << QStringList{"web01 HOSTDOWN"} << none << QStringList{"web01 HOSTUNREACHABLE"} << none
-        << true << none << QStringList{"0 web01 HOSTDOWN"};
+        << true << none << QStringList{"0 web01 HOSTUNREACHABLE"};
     QTest::newRow("new in page order, then recoveries in list order")
         << QStringList{"a HOSTDOWN", "b HOSTDOWN", "c HOSTDOWN"} << none
         << QStringList{"e HOSTDOWN", "b HOSTDOWN", "d HOSTDOWN"} << none << true
@@ -184,9 +187,9 @@ void tst_ProblemTracker::servicesPass_data()
         << QStringList{"HTTP@web01 CRITICAL", "HTTP@web02 CRITICAL"} << none
         << QStringList{"0 HTTP:web02 CRITICAL"}
         << QStringList{"0 HTTP:web01 CRITICAL", "0 HTTP:web02 CRITICAL"};
-    QTest::newRow("warning to critical: no news")
+    QTest::newRow("warning to critical, worsening not announced: no news, shown critical")
         << QStringList{"HTTP@web01 WARNING"} << none << QStringList{"HTTP@web01 CRITICAL"} << none
-        << none << QStringList{"0 HTTP:web01 WARNING"};
+        << none << QStringList{"0 HTTP:web01 CRITICAL"};
     QTest::newRow("key in other case counts as known")
         << QStringList{"HTTP@web01 CRITICAL"} << none << QStringList{"http@WEB01 CRITICAL"} << none
         << none << QStringList{"0 HTTP:web01 CRITICAL"};
@@ -279,7 +282,8 @@ void tst_ProblemTracker::largePagesKeepOrder()
         first << QStringLiteral("svc%1@host%2 CRITICAL").arg(i).arg(i % 50);
         if (i % 2 == 0) {
             second << QStringLiteral("SVC%1@HOST%2 WARNING").arg(i).arg(i % 50);
-            expectedKnown << QStringLiteral("0 svc%1:host%2 CRITICAL").arg(i).arg(i % 50);
+            // Known by their first spelling, in the state of the last page.
+            expectedKnown << QStringLiteral("0 svc%1:host%2 WARNING").arg(i).arg(i % 50);
         }
     }
     for (int i = 0; i < count; i += 3) {
@@ -354,7 +358,7 @@ void tst_ProblemTracker::handledProblems_data()
         << QStringList{"HTTP:web01 CRITICAL 0", "SMTP:mail WARNING 2"} << 1;
     QTest::newRow("a move between states while handled is no news either")
         << true << false << QStringList{"HTTP@web01 WARNING", "HTTP@web01 CRITICALACK a"}
-        << "0 HTTP:web01 WARNING|" << "ny" << QStringList{"HTTP:web01 WARNING 1"} << 1;
+        << "0 HTTP:web01 WARNING|" << "ny" << QStringList{"HTTP:web01 CRITICAL 1"} << 1;
     QTest::newRow("host acknowledged by icon only, then downtime added")
         << false << false << QStringList{"web01 HOSTDOWN", "web01 HOSTDOWN a", "web01 HOSTDOWN ad"}
         << "0 web01 HOSTDOWN||" << "nyy" << QStringList{"web01 HOSTDOWN 3"} << 1;
@@ -468,6 +472,105 @@ void tst_ProblemTracker::hardStatesOnly()
          tracker.sortedByName(services ? ProblemTracker::Service : ProblemTracker::Host))
         shown << info.objectName + QLatin1Char(' ') + info.objectStatus;
     QTEST(shown, "shown");
+}
+
+// Passes with AnnounceWorsening: the news of each pass as "state name
+// status<-previous" and the list at the end.
+void tst_ProblemTracker::worsening_data()
+{
+    QTest::addColumn<bool>("announceWorsening");
+    QTest::addColumn<bool>("hardOnly");
+    QTest::addColumn<QStringList>("pages");
+    QTest::addColumn<QString>("news");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("warning, critical, warning, ok")
+        << true << false
+        << QStringList{"HTTP@web01 WARNING", "HTTP@web01 CRITICAL", "HTTP@web01 WARNING", ""}
+        << "0 HTTP:web01 WARNING|0 HTTP:web01 CRITICAL<-WARNING||1 HTTP:web01 WARNING" << QStringList{};
+    QTest::newRow("the same moves with the option off: only new and recovered")
+        << false << false
+        << QStringList{"HTTP@web01 WARNING", "HTTP@web01 CRITICAL", "HTTP@web01 WARNING", ""}
+        << "0 HTTP:web01 WARNING|||1 HTTP:web01 WARNING" << QStringList{};
+    QTest::newRow("severity: critical above unknown above warning")
+        << true << false
+        << QStringList{"A@h WARNING, B@h UNKNOWN, C@h CRITICAL", "A@h UNKNOWN, B@h CRITICAL, C@h UNKNOWN"}
+        << "0 A:h WARNING;0 B:h UNKNOWN;0 C:h CRITICAL|0 A:h UNKNOWN<-WARNING;0 B:h CRITICAL<-UNKNOWN"
+        << QStringList{"A:h UNKNOWN", "B:h CRITICAL", "C:h UNKNOWN"};
+    QTest::newRow("hosts: unreachable to down is worse, down to unreachable is not")
+        << true << false << QStringList{"a HOSTUNREACHABLE, b HOSTDOWN", "a HOSTDOWN, b HOSTUNREACHABLE"}
+        << "0 a HOSTUNREACHABLE;0 b HOSTDOWN|0 a HOSTDOWN<-HOSTUNREACHABLE" << QStringList{"a HOSTDOWN", "b HOSTUNREACHABLE"};
+    QTest::newRow("handled when it gets worse: no news")
+        << true << false << QStringList{"HTTP@web01 WARNING", "HTTP@web01 CRITICALACK a"}
+        << "0 HTTP:web01 WARNING|" << QStringList{"HTTP:web01 CRITICAL"};
+    QTest::newRow("hard states only: announced once the worse state is hard")
+        << true << true
+        << QStringList{"HTTP@web01 WARNING h", "HTTP@web01 CRITICAL s", "HTTP@web01 CRITICAL s",
+                       "HTTP@web01 CRITICAL h", "HTTP@web01 CRITICAL h"}
+        << "0 HTTP:web01 WARNING|||0 HTTP:web01 CRITICAL<-WARNING|" << QStringList{"HTTP:web01 CRITICAL"};
+    QTest::newRow("hard states only: back to warning before it was hard, nothing")
+        << true << true
+        << QStringList{"HTTP@web01 WARNING h", "HTTP@web01 CRITICAL s", "HTTP@web01 WARNING h"}
+        << "0 HTTP:web01 WARNING||" << QStringList{"HTTP:web01 WARNING"};
+    QTest::newRow("a soft problem not yet told that gets worse is told once, as new")
+        << true << true << QStringList{"HTTP@web01 WARNING s", "HTTP@web01 CRITICAL s", "HTTP@web01 CRITICAL h"}
+        << "||0 HTTP:web01 CRITICAL" << QStringList{"HTTP:web01 CRITICAL"};
+}
+
+void tst_ProblemTracker::worsening()
+{
+    QFETCH(bool, announceWorsening);
+    QFETCH(bool, hardOnly);
+    QFETCH(QStringList, pages);
+
+    ServerConfig config = configWith({}, {}, true);
+    config.AnnounceWorsening = announceWorsening;
+    config.HardStatesOnly = hardOnly;
+    ProblemTracker tracker;
+    QStringList news;
+    bool services = false;
+    for (const QString &page : pages) {
+        services = services || page.contains(QLatin1Char('@'));
+        const QList<ScannedLine> lines = handledLinesOf(page, services);
+        QStringList described;
+        for (const NagiosObjectInfo &info :
+             services ? tracker.servicesPass(lines, config) : tracker.hostsPass(lines, config)) {
+            QCOMPARE(info.isWorsening(), !info.previousStatus.isEmpty());
+            described << describe({info}).first()
+                    + (info.previousStatus.isEmpty() ? QString() : QLatin1String("<-") + info.previousStatus);
+        }
+        news << described.join(QLatin1Char(';'));
+    }
+    QTEST(news.join(QLatin1Char('|')), "news");
+    QStringList shown;
+    for (const NagiosObjectInfo &info :
+         tracker.sortedByName(services ? ProblemTracker::Service : ProblemTracker::Host))
+        shown << info.objectName + QLatin1Char(' ') + info.objectStatus;
+    QTEST(shown, "shown");
+}
+
+// Status, link and details of a known problem are those of the last pass.
+void tst_ProblemTracker::knownProblemsFollowEveryPass()
+{
+    ServerConfig config = configWith({}, {}, true);
+    ProblemTracker tracker;
+    ScannedLine line = linesOf({"HTTP@web01 WARNING"}, true).first();
+    line.pluginOutput = QStringLiteral("WARNING - slow");
+    tracker.servicesPass({line}, config);
+
+    line.status = QStringLiteral("statusBGCRITICAL");
+    line.link = QStringLiteral("https://web.example/icingaweb2/service?host=web01&service=HTTP");
+    line.pluginOutput = QStringLiteral("CRITICAL - down");
+    QVERIFY(tracker.servicesPass({line}, config).isEmpty());
+    QVERIFY(tracker.changedQuietly());
+    const NagiosObjectInfo known = tracker.knownProblems().first();
+    QCOMPARE(known.objectStatus, QStringLiteral("CRITICAL"));
+    QCOMPARE(known.pluginOutput, QStringLiteral("CRITICAL - down"));
+    // An absolute address from the source is kept as it is.
+    QCOMPARE(known.objectLink, line.link);
+
+    QVERIFY(tracker.servicesPass({line}, config).isEmpty());
+    QVERIFY(!tracker.changedQuietly());
 }
 
 VIGITRAY_TEST_MAIN(tst_ProblemTracker)

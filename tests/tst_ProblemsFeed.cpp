@@ -108,7 +108,7 @@ void tst_ProblemsFeed::followsTheSessions()
     QCOMPARE(shown, expected);
 
     // The server answers, but not with its status: once the session gives
-    // up, its rows go, though the session keeps the problems it knew.
+    // up, its rows stay as the last known ones.
     maintenance = true;
     QTimer poller;
     connect(&poller, &QTimer::timeout, &office, [&office] { QMetaObject::invokeMethod(&office, "processTimer"); });
@@ -116,12 +116,15 @@ void tst_ProblemsFeed::followsTheSessions()
     QTRY_VERIFY_WITH_TIMEOUT(office.isFailed(), 10000);
     poller.stop();
     QCOMPARE(office.problemHosts().size() + office.problemServices().size(), polled.size());
-    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.rowCount(), polled.size());
+    QVERIFY(model.isLastKnown(QStringLiteral("Office")));
+    QCOMPARE(model.index(0, ProblemsModel::HandledColumn).data().toString().left(10), QStringLiteral("last known"));
 
     // Back, then stopped: the rows come, then go with the next update.
     maintenance = false;
     office.restart();
     QTRY_VERIFY_WITH_TIMEOUT(!office.isFailed() && model.rowCount() == polled.size(), 10000);
+    QVERIFY(!model.isLastKnown(QStringLiteral("Office")));
     office.stop();
     ProblemsFeed::update(model, sessions);
     QCOMPARE(model.rowCount(), 0);

@@ -50,8 +50,8 @@ QStringList sessionNames(const Vigitray &agent)
 QStringList comboNames(Vigitray &agent)
 {
     QStringList names;
-    for (int i = 0; i < agent.form().cboxProfileName->count(); ++i)
-        names.append(agent.form().cboxProfileName->itemText(i));
+    for (int i = 0; i < agent.configurationWindow().form().cboxProfileName->count(); ++i)
+        names.append(agent.configurationWindow().form().cboxProfileName->itemText(i));
     return names;
 }
 
@@ -153,8 +153,8 @@ void tst_ProfileCommands::newProfile()
     writeStore(QList<ServerConfig>{loopbackProfile(QStringLiteral("Alpha"))});
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
-    agent.showAndReadConfig();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
+    agent.configurationWindow().showAndReadConfig();
     ServerSession *alpha = agent.serverSessions().first();
     QVERIFY(alpha->isRunning());
 
@@ -164,7 +164,7 @@ void tst_ProfileCommands::newProfile()
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Enter new profile name"));
     QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
-    QCOMPARE(dialog->pos(), centredOver(agent, *dialog));
+    QCOMPARE(dialog->pos(), centredOver(agent.configurationWindow(), *dialog));
 
     // The exact name is taken: told, and asked again.
     enterName(dialog, QStringLiteral("Alpha"));
@@ -200,10 +200,11 @@ void tst_ProfileCommands::newProfile()
     QCOMPARE(ui.cboxProfileName->currentText(), QStringLiteral("alpha"));
     QVERIFY(ui.edServerAddress->text().isEmpty());
     QCOMPARE(ui.edServerPort->text(), QStringLiteral("80"));
-    QCOMPARE(agent.focusWidget(), ui.edServerAddress);
-    QCOMPARE(agent.readConfigFromForm().ProfileName, QStringLiteral("alpha"));
-    // Made here, it tries the JSON status first.
-    QCOMPARE(agent.readConfigFromForm().DataSource, ServerConfig::AutoSource);
+    QCOMPARE(agent.configurationWindow().focusWidget(), ui.edServerAddress);
+    QCOMPARE(agent.configurationWindow().readConfigFromForm().ProfileName, QStringLiteral("alpha"));
+    // Made here, it tries the JSON status first and announces worse states.
+    QCOMPARE(agent.configurationWindow().readConfigFromForm().DataSource, ServerConfig::AutoSource);
+    QVERIFY(ui.cbAnnounceWorsening->isChecked());
 
     // Saving needs an address; then the new profile polls.
     ui.actionSaveProfile->trigger();
@@ -218,6 +219,7 @@ void tst_ProfileCommands::newProfile()
     QVERIFY(created->isRunning());
     QCOMPARE(created->config().ServerAddress, QStringLiteral("127.0.0.1"));
     QCOMPARE(created->config().DataSource, ServerConfig::AutoSource);
+    QVERIFY(created->config().AnnounceWorsening);
     QCOMPARE(ServerSession::activeSessionsCount, 2);
     VERIFY_STORE_MATCHES_SESSIONS(agent);
 }
@@ -246,8 +248,8 @@ void tst_ProfileCommands::newProfileWithUnsavedEdits()
     writeStore(QList<ServerConfig>{loopbackProfile(QStringLiteral("p"), false)});
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
-    agent.showAndReadConfig();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
+    agent.configurationWindow().showAndReadConfig();
     type(ui.edServerPort, typedPort);
 
     answerer.queue(QMessageBox::StandardButton(answer));
@@ -297,8 +299,8 @@ void tst_ProfileCommands::switchingWithUnsavedEdits()
     writeStore(profiles);
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
-    agent.showAndReadConfig();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
+    agent.configurationWindow().showAndReadConfig();
     type(ui.edServerPort, typedPort);
 
     answerer.queue(QMessageBox::StandardButton(answer));
@@ -313,7 +315,7 @@ void tst_ProfileCommands::switchingWithUnsavedEdits()
     if (shownAfter == QStringLiteral("second")) {
         QCOMPARE(answerer.boxes().size(), 1);
         QCOMPARE(ui.edServerPort->text(), QStringLiteral("19"));
-        QCOMPARE(agent.readConfigFromForm().ProfileName, QStringLiteral("second"));
+        QCOMPARE(agent.configurationWindow().readConfigFromForm().ProfileName, QStringLiteral("second"));
         // Nothing left to ask about: back to the first, as stored.
         QTest::keyClick(ui.cboxProfileName, Qt::Key_Up);
         QCOMPARE(answerer.boxes().size(), 1);
@@ -322,8 +324,8 @@ void tst_ProfileCommands::switchingWithUnsavedEdits()
         // The validation message, and the edited profile stays in the form.
         QCOMPARE(answerer.texts().last(), QStringLiteral("Invalid server port number Nagios."));
         QCOMPARE(ui.edServerPort->text(), typedPort);
-        QCOMPARE(agent.readConfigFromForm().ProfileName, QStringLiteral("first"));
-        QCOMPARE(agent.focusWidget(), ui.edServerPort);
+        QCOMPARE(agent.configurationWindow().readConfigFromForm().ProfileName, QStringLiteral("first"));
+        QCOMPARE(agent.configurationWindow().focusWidget(), ui.edServerPort);
         // The edits are still unsaved: the next switch asks again.
         const qsizetype shown = answerer.boxes().size();
         answerer.queue(QMessageBox::No);
@@ -338,19 +340,19 @@ void tst_ProfileCommands::renameKeepsSessionPasswordAndEdits()
     writeStore(QList<ServerConfig>{authProfile(QStringLiteral("web"))});
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
     QVERIFY(answerer.boxes().isEmpty());
     QCOMPARE(keyringPassword(QStringLiteral("web")), secret);
     ServerSession *session = agent.serverSessions().first();
     QVERIFY(session->isRunning());
 
-    agent.showAndReadConfig();
+    agent.configurationWindow().showAndReadConfig();
     type(ui.spinBoxPeriod, QStringLiteral("300"));
     ui.actionRenameProfile->trigger();
     QPointer<RenameProfile> dialog = nameDialog();
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Enter new name for profile 'web'"));
-    QCOMPARE(dialog->pos(), centredOver(agent, *dialog));
+    QCOMPARE(dialog->pos(), centredOver(agent.configurationWindow(), *dialog));
     QTest::ignoreMessage(QtDebugMsg, "Rename profile \"web\" to \"web 2\"");
     enterName(dialog, QStringLiteral("web 2"));
     QVERIFY(answerer.boxes().isEmpty());
@@ -372,7 +374,7 @@ void tst_ProfileCommands::renameKeepsSessionPasswordAndEdits()
     // The edit is still unsaved, and is saved under the new name.
     QTest::ignoreMessage(QtDebugMsg, "STOP session for \"web 2\"");
     QTest::ignoreMessage(QtDebugMsg, "START session for \"web 2\"");
-    QVERIFY(agent.profileSave());
+    QVERIFY(agent.configurationWindow().profileSave());
     QCOMPARE(session->config().RequestPeriod, 300);
     QCOMPARE(store().value(QStringLiteral("NagiosServers/1/RequestPeriod")).toInt(), 300);
     QVERIFY(session->isRunning());
@@ -394,9 +396,9 @@ void tst_ProfileCommands::renameRefusesTakenNames()
                                    loopbackProfile(QStringLiteral("other"), false)});
     ModalAnswerer answerer;
     Vigitray agent;
-    agent.showAndReadConfig();
+    agent.configurationWindow().showAndReadConfig();
     const QByteArray before = settingsFileContents();
-    agent.form().actionRenameProfile->trigger();
+    agent.configurationWindow().form().actionRenameProfile->trigger();
     QPointer<RenameProfile> dialog = nameDialog();
     QVERIFY(dialog);
     enterName(dialog, newName);
@@ -417,10 +419,10 @@ void tst_ProfileCommands::deleteStopsThePollingSessionFirst()
                                    loopbackProfile(QStringLiteral("c"), false)});
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
     QCOMPARE(keyringPassword(QStringLiteral("b")), secret);
     QVERIFY(agent.serverSessions().at(1)->isRunning());
-    agent.showAndReadConfig(QStringLiteral("b"));
+    agent.configurationWindow().showAndReadConfig(QStringLiteral("b"));
 
     // No keeps everything.
     answerer.queue(QMessageBox::No);
@@ -445,7 +447,7 @@ void tst_ProfileCommands::deleteStopsThePollingSessionFirst()
     VERIFY_STORE_MATCHES_SESSIONS(agent);
     QCOMPARE(comboNames(agent), (QStringList{"a", "c"}));
     QCOMPARE(ui.cboxProfileName->currentText(), QStringLiteral("a"));
-    QCOMPARE(agent.readConfigFromForm().ProfileName, QStringLiteral("a"));
+    QCOMPARE(agent.configurationWindow().readConfigFromForm().ProfileName, QStringLiteral("a"));
     PasswordStore::Result result;
     keyringPassword(QStringLiteral("b"), &result);
     QCOMPARE(result, PasswordStore::Result::NotFound);
@@ -456,8 +458,8 @@ void tst_ProfileCommands::deletingTheLastProfileAsksForANewOne()
     writeStore(QList<ServerConfig>{loopbackProfile(QStringLiteral("only"))});
     ModalAnswerer answerer(QMessageBox::Yes);
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
-    agent.showAndReadConfig();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
+    agent.configurationWindow().showAndReadConfig();
     type(ui.edServerPort, QStringLiteral("10"));
 
     ui.actionDeleteProfile->trigger();
@@ -507,8 +509,8 @@ void tst_ProfileCommands::setDefault()
     writeStore(QList<ServerConfig>{record, loopbackProfile(QStringLiteral("q"), false)});
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
-    agent.showAndReadConfig();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
+    agent.configurationWindow().showAndReadConfig();
     const QByteArray before = settingsFileContents();
 
     answerer.queue(QMessageBox::StandardButton(answer));
@@ -519,7 +521,7 @@ void tst_ProfileCommands::setDefault()
     QCOMPARE(answerer.boxes().first().icon, QMessageBox::Warning);
     QCOMPARE(settingsFileContents(), before);
 
-    const ServerConfig shown = agent.readConfigFromForm();
+    const ServerConfig shown = agent.configurationWindow().readConfigFromForm();
     if (answer == QMessageBox::Yes) {
         ServerConfig defaults;
         defaults.ProfileName = QStringLiteral("p");
@@ -544,8 +546,8 @@ void tst_ProfileCommands::okStoresGeneralSettingsEvenWhenInvalid()
     writeStore(QList<ServerConfig>{loopbackProfile(QStringLiteral("p"), false)});
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
-    agent.showAndReadConfig();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
+    agent.configurationWindow().showAndReadConfig();
     click(ui.rbSrvcsOnLMK);
     click(ui.cbAvoidOverlapMsgs);
     ui.spinBoxGroupAbove->setValue(0);
@@ -553,9 +555,9 @@ void tst_ProfileCommands::okStoresGeneralSettingsEvenWhenInvalid()
 
     click(ui.btnOk);
     QCOMPARE(answerer.texts(), QStringList{"No server address of Nagios found."});
-    QVERIFY(agent.isVisible());
+    QVERIFY(agent.configurationWindow().isVisible());
     QCOMPARE(ui.tabMain->currentIndex(), 0);
-    QCOMPARE(agent.focusWidget(), ui.edServerAddress);
+    QCOMPARE(agent.configurationWindow().focusWidget(), ui.edServerAddress);
     QCOMPARE(store().value(QStringLiteral("CommonSettings/NumMenuOnLMK")).toInt(), 2);
     QCOMPARE(store().value(QStringLiteral("CommonSettings/AvoidOverlappingMessages")).toBool(), false);
     QCOMPARE(store().value(QStringLiteral("CommonSettings/GroupAnnouncementsAbove")).toInt(), 0);
@@ -564,7 +566,7 @@ void tst_ProfileCommands::okStoresGeneralSettingsEvenWhenInvalid()
     type(ui.edServerAddress, QStringLiteral("127.0.0.3"));
     click(ui.btnOk);
     QCOMPARE(answerer.boxes().size(), 1);
-    QVERIFY(!agent.isVisible());
+    QVERIFY(!agent.configurationWindow().isVisible());
     QCOMPARE(store().value(QStringLiteral("NagiosServers/1/ServerAddress")).toString(), QStringLiteral("127.0.0.3"));
     VERIFY_STORE_MATCHES_SESSIONS(agent);
 }
@@ -574,9 +576,9 @@ void tst_ProfileCommands::savingTheLastRunningProfileDisabledWarnsInTheTray()
     writeStore(QList<ServerConfig>{loopbackProfile(QStringLiteral("p"))});
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
     QCOMPARE(ServerSession::activeSessionsCount, 1);
-    agent.showAndReadConfig();
+    agent.configurationWindow().showAndReadConfig();
     click(ui.cbProfileEnabled);
     QTest::ignoreMessage(QtDebugMsg, "No active profile configurations found.");
     ui.actionSaveProfile->trigger();

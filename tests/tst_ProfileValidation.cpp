@@ -194,8 +194,8 @@ void tst_ProfileValidation::invalidFormIsNotSaved()
     writeFormStore();
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
-    agent.showAndReadConfig(QStringLiteral("p"));
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
+    agent.configurationWindow().showAndReadConfig(QStringLiteral("p"));
     QCOMPARE(ui.cboxProfileName->currentText(), QStringLiteral("p"));
     const QByteArray before = settingsFileContents();
     const ServerConfig held = agent.serverSessions().at(1)->config();
@@ -207,10 +207,10 @@ void tst_ProfileValidation::invalidFormIsNotSaved()
     }
     ui.tabMain->setCurrentIndex(1);
     ui.tabConfig->setCurrentWidget(ui.tabMisc);
-    agent.setFocus();
+    agent.configurationWindow().setFocus();
     QVERIFY(answerer.boxes().isEmpty());
 
-    QVERIFY(!agent.profileSave());
+    QVERIFY(!agent.configurationWindow().profileSave());
     QCOMPARE(answerer.boxes().size(), 1);
     const ModalAnswerer::Box &box = answerer.boxes().first();
     QCOMPARE(box.title, QStringLiteral("Vigitray: configuration error"));
@@ -220,8 +220,8 @@ void tst_ProfileValidation::invalidFormIsNotSaved()
     QCOMPARE(ui.tabMain->currentIndex(), 0);
     QCOMPARE(ui.tabConfig->currentWidget()->objectName(), page);
     if (!focus.isEmpty()) {
-        QVERIFY(agent.focusWidget());
-        QCOMPARE(agent.focusWidget()->objectName(), focus);
+        QVERIFY(agent.configurationWindow().focusWidget());
+        QCOMPARE(agent.configurationWindow().focusWidget()->objectName(), focus);
     }
 
     // Nothing stored, nothing handed to the session; the same from the menu.
@@ -265,15 +265,15 @@ void tst_ProfileValidation::ports()
     writeStore(QList<ServerConfig>{loopbackProfile(QStringLiteral("p"), false)});
     ModalAnswerer answerer;
     Vigitray agent;
-    Ui::VigitrayClass &ui = agent.form();
-    agent.showAndReadConfig();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
+    agent.configurationWindow().showAndReadConfig();
     const QByteArray before = settingsFileContents();
     if (https)
         click(ui.cbUseHttps);
     type(ui.edServerPort, typed);
     QCOMPARE(ui.edServerPort->text(), typed);
 
-    QCOMPARE(agent.profileSave(), saved);
+    QCOMPARE(agent.configurationWindow().profileSave(), saved);
     QCOMPARE(answerer.texts(), boxes);
     if (typed.isEmpty()) {
         QCOMPARE(answerer.boxes().first().title, QStringLiteral("Vigitray: warning"));
@@ -325,9 +325,9 @@ void tst_ProfileValidation::validFormsPass()
     writeStore(QList<ServerConfig>{loopbackProfile(QStringLiteral("p"), false)});
     ModalAnswerer answerer;
     Vigitray agent;
-    agent.showAndReadConfig();
-    edit(agent.form());
-    QVERIFY(agent.profileSave());
+    agent.configurationWindow().showAndReadConfig();
+    edit(agent.configurationWindow().form());
+    QVERIFY(agent.configurationWindow().profileSave());
     QVERIFY(answerer.boxes().isEmpty());
     QVariant actual = store().value(QStringLiteral("NagiosServers/1/") + key);
     QVERIFY(actual.convert(stored.metaType()));
@@ -427,7 +427,7 @@ void tst_ProfileValidation::loadTimeCheck()
         answerer.clear();
         ServerConfig record = loopbackProfile(QStringLiteral("p"));
         change(record);
-        QCOMPARE(agent.checkLoadedConfig(&agent, record, showMessages), valid);
+        QCOMPARE(ProfileStore::checkLoadedConfig(&agent.configurationWindow(), record, showMessages), valid);
         QCOMPARE(record.ServerPort, portAfter);
         QCOMPARE(answerer.texts(), showMessages ? messages : QStringList());
         for (const ModalAnswerer::Box &box : answerer.boxes()) {

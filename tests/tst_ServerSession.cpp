@@ -126,7 +126,8 @@ private slots:
     void binaryGarbageIsNoStatusPage();
 
     void refusedConnectionsAreCountedThenReportedOnce();
-    void errorsAddUpUntilAFailureEmptiesTheProblems();
+    void errorsAddUpUntilAFailureKeepsTheProblemsAsLastKnown();
+    void pollNowDropsTheRequestUnderWay();
     void statusCodes_data();
     void statusCodes();
     void transportErrors_data();
@@ -438,7 +439,39 @@ void tst_ServerSession::refusedConnectionsAreCountedThenReportedOnce()
     QCOMPARE(kindAt(info, 2), ServerSession::ErrorMessage);
 }
 
-void tst_ServerSession::errorsAddUpUntilAFailureEmptiesTheProblems()
+// After a wake-up: a request sent before the machine slept is never going to
+// be answered; it is let go, uncounted, and a fresh poll goes out at once.
+void tst_ServerSession::pollNowDropsTheRequestUnderWay()
+{
+    NagiosLikeServer nagios;
+    QVERIFY(nagios.server.listenLocal());
+    bool hold = true;
+    nagios.server.setHandler([&](const FakeHttpServer::Request &request) {
+        if (hold)
+            return FakeHttpServer::Response::hold();
+        return FakeHttpServer::Response::page(isHostsRequest(request) ? hostsPage({"web01"}) : servicesPage({}));
+    });
+    ServerSession session(configFor(nagios.server.port(), 600), true);
+    QSignalSpy polls(&session, &ServerSession::pollFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(nagios.server.heldCount(), 1, 10000);
+
+    g_pollingLog.clear();
+    hold = false;
+    session.pollNow();
+    QTRY_COMPARE_WITH_TIMEOUT(polls.size(), 1, 10000);
+    QCOMPARE(session.problemHostsCount(), 1);
+    QCOMPARE(g_pollingLog.count(QStringLiteral("Inc httpErrorsCount")), 0);
+    QVERIFY(!session.noAnswerTime().isValid());
+
+    // A suspended or stopped session stays as it is.
+    session.stop();
+    const int requests = nagios.server.requestCount();
+    session.pollNow();
+    QTest::qWait(200);
+    QCOMPARE(nagios.server.requestCount(), requests);
+}
+
+void tst_ServerSession::errorsAddUpUntilAFailureKeepsTheProblemsAsLastKnown()
 {
     NagiosLikeServer nagios;
     QVERIFY(nagios.server.listenLocal());
@@ -469,14 +502,20 @@ void tst_ServerSession::errorsAddUpUntilAFailureEmptiesTheProblems()
     QTRY_COMPARE_WITH_TIMEOUT(info.size(), 2, 10000);
     QCOMPARE(kindAt(info, 1), ServerSession::ErrorMessage);
 
-    // The failure forgot the problems, without announcing them as recovered;
-    // once the server answers they are new again.
-    QCOMPARE(session.problemHostsCount(), 0);
+    // The failure keeps the problems as last known ones, with the time the
+    // server stopped answering; once it answers again nothing of it is news.
+    QCOMPARE(session.problemHostsCount(), 1);
+    QVERIFY(session.showsLastKnown());
+    QVERIFY(session.noAnswerTime().isValid());
+    QVERIFY(session.lastAnswerTime() <= session.noAnswerTime());
     QCOMPARE(news.size(), 1);
     nagios.status = 200;
     tick(session);
-    QTRY_COMPARE_WITH_TIMEOUT(news.size(), 2, 10000);
-    QCOMPARE(names(newsAt(news, 1)), QStringList{"0 web01"});
+    QTRY_COMPARE_WITH_TIMEOUT(polls.size(), 9, 10000);
+    QTest::qWait(100);
+    QCOMPARE(news.size(), 1);
+    QVERIFY(!session.showsLastKnown());
+    QVERIFY(!session.noAnswerTime().isValid());
     QCOMPARE(info.size(), 3);
     QCOMPARE(textAt(info, 2), established);
 }

@@ -70,6 +70,7 @@ ServerConfig unusualRecord()
     c.HideHandledProblems = true;
     c.DataSource = ServerConfig::JsonSource;
     c.HardStatesOnly = true;
+    c.AnnounceWorsening = true;
     return c;
 }
 
@@ -297,6 +298,8 @@ void tst_SettingsStore::dataSourceKey()
     s.endArray();
     QTEST(int(read.DataSource), "read");
     QVERIFY(!read.HardStatesOnly);
+    // Profiles stored before the option keep announcing only new problems.
+    QVERIFY(!read.AnnounceWorsening);
 
     s.beginWriteArray(QStringLiteral("NagiosServers"), 1);
     s.setArrayIndex(0);
@@ -304,6 +307,7 @@ void tst_SettingsStore::dataSourceKey()
     s.endArray();
     QCOMPARE(s.value(QStringLiteral("NagiosServers/1/DataSource")).toString(), written);
     QCOMPARE(s.value(QStringLiteral("NagiosServers/1/HardStatesOnly")).toBool(), false);
+    QCOMPARE(s.value(QStringLiteral("NagiosServers/1/AnnounceWorsening")).toString(), QStringLiteral("false"));
 }
 
 VIGITRAY_TEST_MAIN(tst_SettingsStore)

@@ -108,13 +108,13 @@ void tst_Startup::firstRunWritesDefaultsAndAsksForAProfile()
     QCOMPARE(answerer.boxes().first().title, QStringLiteral("Vigitray: configuration error."));
     QCOMPARE(answerer.boxes().first().text,
              QStringLiteral("No profile configurations can be found. Please configure programm before using."));
-    QVERIFY(agent.isVisible());
+    QVERIFY(agent.configurationWindow().isVisible());
     QVERIFY(agent.serverSessions().isEmpty());
-    QVERIFY(!agent.form().tabConfig->isEnabled());
-    QVERIFY(agent.form().actionNewProfile->isEnabled());
-    QVERIFY(!agent.form().actionSaveProfile->isEnabled());
+    QVERIFY(!agent.configurationWindow().form().tabConfig->isEnabled());
+    QVERIFY(agent.configurationWindow().form().actionNewProfile->isEnabled());
+    QVERIFY(!agent.configurationWindow().form().actionSaveProfile->isEnabled());
     // No update check without a running session.
-    QVERIFY(agent.form().actionCheckUpdates->isEnabled());
+    QVERIFY(agent.configurationWindow().form().actionCheckUpdates->isEnabled());
 
     RenameProfile *dialog = openNameDialog();
     QVERIFY(dialog);
@@ -141,7 +141,7 @@ void tst_Startup::someSessionRuns()
     QVERIFY(!agent.serverSessions().at(0)->isRunning());
     QVERIFY(agent.serverSessions().at(1)->isRunning());
     QCOMPARE(agent.serverSessions().at(2)->config().ProfileName, QStringLiteral("third"));
-    QVERIFY(!agent.isVisible());
+    QVERIFY(!agent.configurationWindow().isVisible());
     QVERIFY(agent.systemTrayIcon().isVisible());
     const QList<QAction *> trayEntries = agent.systemTrayIcon().contextMenu()->actions();
     QCOMPARE(trayEntries.size(), 10);
@@ -163,7 +163,7 @@ void tst_Startup::noSessionRuns()
     QCOMPARE(ServerSession::activeSessionsCount, 0);
     QVERIFY(agent.systemTrayIcon().toolTip().contains(QStringLiteral("No active profiles found.")));
     // No automatic check, so the menu command stays available.
-    QVERIFY(agent.form().actionCheckUpdates->isEnabled());
+    QVERIFY(agent.configurationWindow().form().actionCheckUpdates->isEnabled());
 }
 
 void tst_Startup::commandLineAtStart_data()
@@ -189,12 +189,12 @@ void tst_Startup::commandLineAtStart()
     QCOMPARE(commandLine.parse(QStringList{QStringLiteral("vigitray")} + options), CommandLine::Action::Run);
     agent.applyCommandLine(commandLine);
 
-    QCOMPARE(agent.isVisible(), windowOpen);
+    QCOMPARE(agent.configurationWindow().isVisible(), windowOpen);
     if (windowOpen) {
         // Open as the tray menu opens it: general settings read, the first profile shown.
-        QCOMPARE(agent.form().tabMain->currentIndex(), 0);
-        QCOMPARE(agent.form().cboxProfileName->count(), 2);
-        QCOMPARE(agent.form().cboxProfileName->currentText(), QStringLiteral("first"));
+        QCOMPARE(agent.configurationWindow().form().tabMain->currentIndex(), 0);
+        QCOMPARE(agent.configurationWindow().form().cboxProfileName->count(), 2);
+        QCOMPARE(agent.configurationWindow().form().cboxProfileName->currentText(), QStringLiteral("first"));
     }
     QVERIFY(answerer.boxes().isEmpty());
 }
@@ -203,13 +203,13 @@ void tst_Startup::closingTheWindowOnlyHidesIt()
 {
     writeProfiles({{"only", false}});
     Vigitray agent;
-    agent.showAndReadConfig();
-    QVERIFY(agent.isVisible());
-    QVERIFY(!agent.close());
-    QVERIFY(!agent.isVisible());
+    agent.configurationWindow().showAndReadConfig();
+    QVERIFY(agent.configurationWindow().isVisible());
+    QVERIFY(!agent.configurationWindow().close());
+    QVERIFY(!agent.configurationWindow().isVisible());
     QVERIFY(agent.systemTrayIcon().isVisible());
-    agent.form().actionConfig->trigger();
-    QVERIFY(agent.isVisible());
+    agent.configurationWindow().form().actionConfig->trigger();
+    QVERIFY(agent.configurationWindow().isVisible());
 }
 
 void tst_Startup::olderLayoutIsConverted()
@@ -245,7 +245,7 @@ void tst_Startup::olderLayoutIsConverted()
     QCOMPARE(s.value(QStringLiteral("NagiosServers/1/HostsList")).toStringList(), (QStringList{"a", "b", "c"}));
     // The other top-level keys stay as they were.
     QCOMPARE(s.value(QStringLiteral("ServerAddress")).toString(), QStringLiteral("nagios.old.lan"));
-    QVERIFY(agent.form().rbSrvcsOnLMK->isChecked());
+    QVERIFY(agent.configurationWindow().form().rbSrvcsOnLMK->isChecked());
 }
 
 void tst_Startup::invalidOlderLayoutIsStoredDisabled()
@@ -271,10 +271,10 @@ void tst_Startup::deletingTheSecondOfThreeKeepsOrder()
     writeProfiles({{"first", false}, {"second", true}, {"third", false}});
     ModalAnswerer answerer(QMessageBox::Yes);
     Vigitray agent;
-    agent.showAndReadConfig(QStringLiteral("second"));
-    QCOMPARE(agent.form().cboxProfileName->currentText(), QStringLiteral("second"));
+    agent.configurationWindow().showAndReadConfig(QStringLiteral("second"));
+    QCOMPARE(agent.configurationWindow().form().cboxProfileName->currentText(), QStringLiteral("second"));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^STOP session for \"second\"$")));
-    agent.form().actionDeleteProfile->trigger();
+    agent.configurationWindow().form().actionDeleteProfile->trigger();
     QVERIFY2(answerer.boxes().size() == 1, qPrintable(answerer.texts().join(QLatin1Char('|'))));
     QCOMPARE(answerer.boxes().first().text,
              QStringLiteral("Really delete profile 'second'? This operation can't be undone."));
@@ -285,8 +285,8 @@ void tst_Startup::deletingTheSecondOfThreeKeepsOrder()
     QCOMPARE(s.value(QStringLiteral("NagiosServers/1/ProfileName")).toString(), QStringLiteral("first"));
     QCOMPARE(s.value(QStringLiteral("NagiosServers/2/ProfileName")).toString(), QStringLiteral("third"));
     QVERIFY(!s.contains(QStringLiteral("NagiosServers/3/ProfileName")));
-    QCOMPARE(agent.form().cboxProfileName->count(), 2);
-    QCOMPARE(agent.form().cboxProfileName->currentText(), QStringLiteral("first"));
+    QCOMPARE(agent.configurationWindow().form().cboxProfileName->count(), 2);
+    QCOMPARE(agent.configurationWindow().form().cboxProfileName->currentText(), QStringLiteral("first"));
 }
 
 void tst_Startup::unreadableFileIsKept()

@@ -130,7 +130,7 @@ void tst_UpdateChecks::cleanup()
 
 void tst_UpdateChecks::waitForCheckEnd(Vigitray &agent)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(agent.form().actionCheckUpdates->isEnabled(), checkEnds);
+    QTRY_VERIFY_WITH_TIMEOUT(agent.configurationWindow().form().actionCheckUpdates->isEnabled(), checkEnds);
     QVERIFY(!agent.updateChecker()->isChecking());
 }
 
@@ -161,7 +161,7 @@ void tst_UpdateChecks::startUpCheck()
 
     // A check sends its request at once, so these tell whether one started.
     QCOMPARE(agent.updateChecker()->isChecking(), checks);
-    QCOMPARE(agent.form().actionCheckUpdates->isEnabled(), !checks);
+    QCOMPARE(agent.configurationWindow().form().actionCheckUpdates->isEnabled(), !checks);
     QCOMPARE(agent.updateCheckTimer().isActive(), checks);
     if (!checks)
         return;
@@ -265,8 +265,8 @@ void tst_UpdateChecks::outcome()
     Vigitray agent;
     const QString trayBefore = agent.trayAlerts().lastTrayMessageText();
     if (how == QLatin1String("menu")) {
-        QVERIFY(agent.form().actionCheckUpdates->isEnabled());
-        agent.form().actionCheckUpdates->trigger();
+        QVERIFY(agent.configurationWindow().form().actionCheckUpdates->isEnabled());
+        agent.configurationWindow().form().actionCheckUpdates->trigger();
     } else if (how == QLatin1String("timer")) {
         agent.checkUpdatesQuiet(); // what the daily timer calls
     }
@@ -327,7 +327,7 @@ void tst_UpdateChecks::announcedLinkIsInert()
     updates->setHandler([body](const FakeHttpServer::Request &) { return FakeHttpServer::Response::page(body); });
     ModalAnswerer answerer;
     Vigitray agent;
-    agent.form().actionCheckUpdates->trigger();
+    agent.configurationWindow().form().actionCheckUpdates->trigger();
     waitForCheckEnd(agent);
 
     QCOMPARE(answerer.boxes().size(), 1);
@@ -362,20 +362,20 @@ void tst_UpdateChecks::secondRequestKeepsTheFirst()
     ModalAnswerer answerer;
     Vigitray agent;
 
-    agent.form().actionCheckUpdates->trigger();
+    agent.configurationWindow().form().actionCheckUpdates->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(updates->heldCount(), 1, checkEnds);
 
     if (second == QLatin1String("timer")) {
         agent.checkUpdatesQuiet();
     } else if (viaSettings) {
-        agent.showAndReadConfig();
-        agent.form().cbDisableAutoUpdate->setChecked(false);
-        QTest::mouseClick(agent.form().btnOk, Qt::LeftButton);
+        agent.configurationWindow().showAndReadConfig();
+        agent.configurationWindow().form().cbDisableAutoUpdate->setChecked(false);
+        QTest::mouseClick(agent.configurationWindow().form().btnOk, Qt::LeftButton);
     } else {
         agent.updateChecker()->check();
     }
     QVERIFY(agent.updateChecker()->isChecking());
-    QVERIFY(!agent.form().actionCheckUpdates->isEnabled());
+    QVERIFY(!agent.configurationWindow().form().actionCheckUpdates->isEnabled());
 
     updates->releaseHeld(FakeHttpServer::Response::page("1.2.0.0 http://example.org/v.tbz\n"));
     waitForCheckEnd(agent);
@@ -389,7 +389,7 @@ void tst_UpdateChecks::secondRequestKeepsTheFirst()
     updates->setHandler([](const FakeHttpServer::Request &) {
         return FakeHttpServer::Response::page("1.2.0.0 http://example.org/v.tbz\n");
     });
-    agent.form().actionCheckUpdates->trigger();
+    agent.configurationWindow().form().actionCheckUpdates->trigger();
     waitForCheckEnd(agent);
     QCOMPARE(answerer.texts(), (QStringList{latestText, latestText}));
     QCOMPARE(updates->requestCount(), 2);
@@ -402,7 +402,7 @@ void tst_UpdateChecks::quittingDuringACheck()
     ModalAnswerer answerer;
     {
         Vigitray agent;
-        agent.form().actionCheckUpdates->trigger();
+        agent.configurationWindow().form().actionCheckUpdates->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(updates->heldCount(), 1, checkEnds);
     }
     // The request is dropped with its connection, and nobody is told anything.
@@ -422,8 +422,8 @@ void tst_UpdateChecks::menuCheckWithAutoUpdateDisabled()
     QVERIFY(!agent.updateChecker()->isChecking());
     QVERIFY(!agent.updateCheckTimer().isActive());
 
-    agent.form().actionCheckUpdates->trigger();
-    QVERIFY(!agent.form().actionCheckUpdates->isEnabled());
+    agent.configurationWindow().form().actionCheckUpdates->trigger();
+    QVERIFY(!agent.configurationWindow().form().actionCheckUpdates->isEnabled());
     waitForCheckEnd(agent);
     QCOMPARE(answerer.texts(), QStringList{latestText});
     QCOMPARE(updates->requestCount(), 1);
@@ -441,12 +441,12 @@ void tst_UpdateChecks::switchingAutoUpdateOnOk()
     QVERIFY(!agent.updateCheckTimer().isActive());
 
     // Turned on: a quiet check at once, and the daily timer.
-    agent.showAndReadConfig();
-    QVERIFY(agent.form().cbDisableAutoUpdate->isChecked());
-    agent.form().cbDisableAutoUpdate->setChecked(false);
-    QTest::mouseClick(agent.form().btnOk, Qt::LeftButton);
+    agent.configurationWindow().showAndReadConfig();
+    QVERIFY(agent.configurationWindow().form().cbDisableAutoUpdate->isChecked());
+    agent.configurationWindow().form().cbDisableAutoUpdate->setChecked(false);
+    QTest::mouseClick(agent.configurationWindow().form().btnOk, Qt::LeftButton);
     QVERIFY(agent.updateChecker()->isChecking());
-    QVERIFY(!agent.form().actionCheckUpdates->isEnabled());
+    QVERIFY(!agent.configurationWindow().form().actionCheckUpdates->isEnabled());
     QVERIFY(agent.updateCheckTimer().isActive());
     waitForCheckEnd(agent);
     QCOMPARE(updates->requestCount(), 1);
@@ -455,17 +455,17 @@ void tst_UpdateChecks::switchingAutoUpdateOnOk()
     QCOMPARE(agent.updateCheckTimer().interval(), 86400000);
 
     // OK again without a change: no check.
-    agent.showAndReadConfig();
-    QTest::mouseClick(agent.form().btnOk, Qt::LeftButton);
+    agent.configurationWindow().showAndReadConfig();
+    QTest::mouseClick(agent.configurationWindow().form().btnOk, Qt::LeftButton);
     QVERIFY(!agent.updateChecker()->isChecking());
 
     // Turned off: the timer stops, and no check.
-    agent.showAndReadConfig();
-    agent.form().cbDisableAutoUpdate->setChecked(true);
-    QTest::mouseClick(agent.form().btnOk, Qt::LeftButton);
+    agent.configurationWindow().showAndReadConfig();
+    agent.configurationWindow().form().cbDisableAutoUpdate->setChecked(true);
+    QTest::mouseClick(agent.configurationWindow().form().btnOk, Qt::LeftButton);
     QVERIFY(!agent.updateCheckTimer().isActive());
     QVERIFY(!agent.updateChecker()->isChecking());
-    QVERIFY(agent.form().actionCheckUpdates->isEnabled());
+    QVERIFY(agent.configurationWindow().form().actionCheckUpdates->isEnabled());
     QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Morrowick"),
                 QStringLiteral("Vigitray"));
     QCOMPARE(s.value(QStringLiteral("CommonSettings/DisableAutoUpdate")).toBool(), true);

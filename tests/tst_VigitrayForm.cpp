@@ -23,7 +23,7 @@
 
 namespace {
 
-// The form built on a plain widget, as the Vigitray object builds it on itself.
+// The form built on a plain widget, as the configuration window builds it on itself.
 struct Form
 {
     QWidget window;

@@ -144,6 +144,14 @@
             <numerusform>%Ln изменений статуса</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln got worse</source>
+        <translation>
+            <numerusform>%Ln ухудшилась</numerusform>
+            <numerusform>%Ln ухудшились</numerusform>
+            <numerusform>%Ln ухудшились</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>AutostartEntry</name>
@@ -188,6 +196,101 @@
     <message>
         <source>Recheck now</source>
         <translation>Проверить сейчас</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigurationWindow</name>
+    <message>
+        <source>Vigitray: warning</source>
+        <translation>Vigitray: предупреждение</translation>
+    </message>
+    <message>
+        <source>Server port is not specified and will be installed in the default.</source>
+        <translation>Порт сервера не указан, будет использован порт по умолчанию.</translation>
+    </message>
+    <message>
+        <source>Vigitray: configuration error</source>
+        <translation>Vigitray: ошибка конфигурации</translation>
+    </message>
+    <message>
+        <source>Start at login could not be changed:
+%1</source>
+        <translation>Не удалось изменить запуск при входе в систему:
+%1</translation>
+    </message>
+    <message>
+        <source>&quot; was already added to the list.</source>
+        <translation>» уже есть в списке.</translation>
+    </message>
+    <message>
+        <source>Host with name &quot;</source>
+        <translation>Хост «</translation>
+    </message>
+    <message>
+        <source>Service &quot;</source>
+        <translation>Сервис «</translation>
+    </message>
+    <message>
+        <source>Vigitray: configuration changed</source>
+        <translation>Vigitray: конфигурация изменена</translation>
+    </message>
+    <message>
+        <source>Configuration of profile &apos;</source>
+        <translation>Конфигурация профиля &apos;</translation>
+    </message>
+    <message>
+        <source>&apos; was changed. Save changes?</source>
+        <translation>&apos; изменена. Сохранить изменения?</translation>
+    </message>
+    <message>
+        <source>Profile name &apos;</source>
+        <translation>Профиль с именем &apos;</translation>
+    </message>
+    <message>
+        <source>&apos; is already exist.
+Please enter another name.</source>
+        <translation>&apos; уже существует.
+Введите другое имя.</translation>
+    </message>
+    <message>
+        <source>Enter new profile name</source>
+        <translation>Введите имя нового профиля</translation>
+    </message>
+    <message>
+        <source>Vigitray: changing configuration</source>
+        <translation>Vigitray: изменение конфигурации</translation>
+    </message>
+    <message>
+        <source>This action will set default configuration for profile &apos;</source>
+        <translation>Для профиля &apos;</translation>
+    </message>
+    <message>
+        <source>&apos;. Confirm?</source>
+        <translation>&apos; будут установлены настройки по умолчанию. Продолжить?</translation>
+    </message>
+    <message>
+        <source>Enter new name for profile &apos;</source>
+        <translation>Введите новое имя профиля &apos;</translation>
+    </message>
+    <message>
+        <source>Can&apos;t find profile with name &apos;</source>
+        <translation>Не удалось найти профиль с именем &apos;</translation>
+    </message>
+    <message>
+        <source>&apos; in configuration.</source>
+        <translation>&apos; в конфигурации.</translation>
+    </message>
+    <message>
+        <source>Really delete profile &apos;</source>
+        <translation>Удалить профиль &apos;</translation>
+    </message>
+    <message>
+        <source>&apos;? This operation can&apos;t be undone.</source>
+        <translation>&apos;? Это действие нельзя отменить.</translation>
+    </message>
+    <message>
+        <source>No profiles of Nagios servers found. Please add a profile.</source>
+        <translation>Профили серверов Nagios не найдены. Добавьте профиль.</translation>
     </message>
 </context>
 <context>
@@ -368,6 +471,36 @@
     </message>
 </context>
 <context>
+    <name>NagiosJsonSource</name>
+    <message>
+        <source>Nagios answers: &quot;%1&quot;</source>
+        <translation>Nagios отвечает: «%1»</translation>
+    </message>
+    <message>
+        <source>The server&apos;s JSON status could not be read.</source>
+        <translation>Не удалось прочитать состояние сервера в формате JSON.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is not the JSON status of Nagios (statusjson.cgi).</source>
+        <translation>Ответ сервера не является состоянием Nagios в формате JSON (statusjson.cgi).</translation>
+    </message>
+    <message>
+        <source>The server offers no JSON status (statusjson.cgi); the status pages are read instead.</source>
+        <translation>Сервер не отдаёт состояние в формате JSON (statusjson.cgi); вместо него читаются страницы состояния.</translation>
+    </message>
+</context>
+<context>
+    <name>NagiosPagesSource</name>
+    <message>
+        <source>Nagios answers: &quot;%1&quot;</source>
+        <translation>Nagios отвечает: «%1»</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is not a Nagios status page.</source>
+        <translation>Ответ сервера не является страницей состояния Nagios.</translation>
+    </message>
+</context>
+<context>
     <name>OverflowWindow</name>
     <message>
         <source>Problems...</source>
@@ -432,6 +565,14 @@
         <source>(soft)</source>
         <translation>(мягкое)</translation>
     </message>
+    <message>
+        <source>last known</source>
+        <translation>последнее известное</translation>
+    </message>
+    <message>
+        <source>last known, %1</source>
+        <translation>последнее известное, %1</translation>
+    </message>
 </context>
 <context>
     <name>ProblemsWindow</name>
@@ -462,6 +603,33 @@
     <message>
         <source>Shown: %1 of %2</source>
         <translation>Показано: %1 из %2</translation>
+    </message>
+    <message>
+        <source>No answer from profile &apos;%1&apos; since %2: its rows (greyed) are the last known problems.</source>
+        <translation>Профиль &apos;%1&apos; не отвечает с %2: его строки (серые) — последние известные проблемы.</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileStore</name>
+    <message>
+        <source>Server &lt;</source>
+        <translation>Сервер &lt;</translation>
+    </message>
+    <message>
+        <source>Vigitray: warning</source>
+        <translation>Vigitray: предупреждение</translation>
+    </message>
+    <message>
+        <source>Old configuration is found but is incorrect. Please reconfigure programm.</source>
+        <translation>Найдена конфигурация прежней версии, но она содержит ошибки. Настройте программу заново.</translation>
+    </message>
+    <message>
+        <source>Passwords can&apos;t be kept in the desktop&apos;s credential store (%1). Passwords you enter are used until Vigitray exits and are never written to disk in the clear.</source>
+        <translation>Пароли не удаётся сохранить в хранилище учётных данных рабочего стола (%1). Введённые пароли действуют до выхода из Vigitray и никогда не записываются на диск в открытом виде.</translation>
+    </message>
+    <message>
+        <source>Vigitray: configuration error</source>
+        <translation>Vigitray: ошибка конфигурации</translation>
     </message>
 </context>
 <context>
@@ -551,26 +719,6 @@ Monitoring for this profile is impossible.</source>
     <message>
         <source>Connection with the server is established.</source>
         <translation>Соединение с сервером установлено.</translation>
-    </message>
-    <message>
-        <source>Nagios answers: &quot;%1&quot;</source>
-        <translation>Nagios отвечает: «%1»</translation>
-    </message>
-    <message>
-        <source>The server&apos;s JSON status could not be read.</source>
-        <translation>Не удалось прочитать состояние сервера в формате JSON.</translation>
-    </message>
-    <message>
-        <source>The server&apos;s answer is not the JSON status of Nagios (statusjson.cgi).</source>
-        <translation>Ответ сервера не является состоянием Nagios в формате JSON (statusjson.cgi).</translation>
-    </message>
-    <message>
-        <source>The server&apos;s answer is not a Nagios status page.</source>
-        <translation>Ответ сервера не является страницей состояния Nagios.</translation>
-    </message>
-    <message>
-        <source>The server offers no JSON status (statusjson.cgi); the status pages are read instead.</source>
-        <translation>Сервер не отдаёт состояние в формате JSON (statusjson.cgi); вместо него читаются страницы состояния.</translation>
     </message>
 </context>
 <context>
@@ -713,102 +861,8 @@ and the default settings are used instead.</source>
         <translation>Не удалось запустить ни один профиль сервера.</translation>
     </message>
     <message>
-        <source>Server &lt;</source>
-        <translation>Сервер &lt;</translation>
-    </message>
-    <message>
-        <source>Old configuration is found but is incorrect. Please reconfigure programm.</source>
-        <translation>Найдена конфигурация прежней версии, но она содержит ошибки. Настройте программу заново.</translation>
-    </message>
-    <message>
-        <source>Passwords can&apos;t be kept in the desktop&apos;s credential store (%1). Passwords you enter are used until Vigitray exits and are never written to disk in the clear.</source>
-        <translation>Пароли не удаётся сохранить в хранилище учётных данных рабочего стола (%1). Введённые пароли действуют до выхода из Vigitray и никогда не записываются на диск в открытом виде.</translation>
-    </message>
-    <message>
-        <source>Vigitray: configuration error</source>
-        <translation>Vigitray: ошибка конфигурации</translation>
-    </message>
-    <message>
-        <source>Server port is not specified and will be installed in the default.</source>
-        <translation>Порт сервера не указан, будет использован порт по умолчанию.</translation>
-    </message>
-    <message>
-        <source>&quot; was already added to the list.</source>
-        <translation>» уже есть в списке.</translation>
-    </message>
-    <message>
-        <source>Host with name &quot;</source>
-        <translation>Хост «</translation>
-    </message>
-    <message>
-        <source>Service &quot;</source>
-        <translation>Сервис «</translation>
-    </message>
-    <message>
         <source>No active profile configurations found.</source>
         <translation>Активные профили не найдены.</translation>
-    </message>
-    <message>
-        <source>Vigitray: configuration changed</source>
-        <translation>Vigitray: конфигурация изменена</translation>
-    </message>
-    <message>
-        <source>Configuration of profile &apos;</source>
-        <translation>Конфигурация профиля &apos;</translation>
-    </message>
-    <message>
-        <source>&apos; was changed. Save changes?</source>
-        <translation>&apos; изменена. Сохранить изменения?</translation>
-    </message>
-    <message>
-        <source>Profile name &apos;</source>
-        <translation>Профиль с именем &apos;</translation>
-    </message>
-    <message>
-        <source>&apos; is already exist.
-Please enter another name.</source>
-        <translation>&apos; уже существует.
-Введите другое имя.</translation>
-    </message>
-    <message>
-        <source>Enter new profile name</source>
-        <translation>Введите имя нового профиля</translation>
-    </message>
-    <message>
-        <source>Vigitray: changing configuration</source>
-        <translation>Vigitray: изменение конфигурации</translation>
-    </message>
-    <message>
-        <source>This action will set default configuration for profile &apos;</source>
-        <translation>Для профиля &apos;</translation>
-    </message>
-    <message>
-        <source>&apos;. Confirm?</source>
-        <translation>&apos; будут установлены настройки по умолчанию. Продолжить?</translation>
-    </message>
-    <message>
-        <source>Enter new name for profile &apos;</source>
-        <translation>Введите новое имя профиля &apos;</translation>
-    </message>
-    <message>
-        <source>Can&apos;t find profile with name &apos;</source>
-        <translation>Не удалось найти профиль с именем &apos;</translation>
-    </message>
-    <message>
-        <source>&apos; in configuration.</source>
-        <translation>&apos; в конфигурации.</translation>
-    </message>
-    <message>
-        <source>Really delete profile &apos;</source>
-        <translation>Удалить профиль &apos;</translation>
-    </message>
-    <message>
-        <source>&apos;? This operation can&apos;t be undone.</source>
-        <translation>&apos;? Это действие нельзя отменить.</translation>
-    </message>
-    <message>
-        <source>No profiles of Nagios servers found. Please add a profile.</source>
-        <translation>Профили серверов Nagios не найдены. Добавьте профиль.</translation>
     </message>
     <message>
         <source>Vigitray: information</source>
@@ -928,12 +982,6 @@ Please enter another name.</source>
         <source>Invalid server port number Nagios: </source>
         <translation>Неверный номер порта сервера Nagios: </translation>
     </message>
-    <message>
-        <source>Start at login could not be changed:
-%1</source>
-        <translation>Не удалось изменить запуск при входе в систему:
-%1</translation>
-    </message>
     <message numerus="yes">
         <source> (%n handled)</source>
         <translation>
@@ -957,6 +1005,28 @@ Please enter another name.</source>
     <message>
         <source>, soft state, attempt %1 of %2</source>
         <translation>, мягкое состояние, попытка %1 из %2</translation>
+    </message>
+    <message>
+        <source>%1 (was %2)</source>
+        <translation>%1 (было %2)</translation>
+    </message>
+    <message>
+        <source>%1: no answer since %2</source>
+        <translation>%1: нет ответа с %2</translation>
+    </message>
+    <message>
+        <source> (problems as of %1)</source>
+        <translation> (проблемы на %1)</translation>
+    </message>
+    <message>
+        <source>
+Data obtained (%1): %2</source>
+        <translation>
+Данные получены (%1): %2</translation>
+    </message>
+    <message>
+        <source>no answer since %1 — last known problems</source>
+        <translation>нет ответа с %1 — последние известные проблемы</translation>
     </message>
 </context>
 <context>
@@ -1388,6 +1458,14 @@ Please enter another name.</source>
     <message>
         <source>One summary when a poll brings more changes than (0 - never)</source>
         <translation>Одна сводка, когда опрос приносит больше изменений, чем (0 - никогда)</translation>
+    </message>
+    <message>
+        <source>Announce when a problem gets worse</source>
+        <translation>Сообщать, когда проблема становится серьёзнее</translation>
+    </message>
+    <message>
+        <source>A problem that moves to a worse state (warning to critical, unreachable to down) is announced like a new one. A move to a milder state is only shown.</source>
+        <translation>О проблеме, перешедшей в более тяжёлое состояние (предупреждение в критическое, недостижим в недоступен), сообщается как о новой. Переход в более лёгкое состояние только отображается.</translation>
     </message>
 </context>
 </TS>

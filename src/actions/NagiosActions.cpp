@@ -3,7 +3,7 @@
 #include "AcknowledgeDialog.h"
 #include "CommandForm.h"
 #include "DowntimeDialog.h"
-#include "NagiosCommand.h"
+#include "CommandSender.h"
 
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -103,23 +103,23 @@ void NagiosActions::send(const ServerConfig &config, const NagiosObjectInfo &inf
     if (busy.contains(key))
         return;
     busy.insert(key, nullptr);
-    auto *command = new NagiosCommand(config, CommandForm::targetOf(info), kind, options,
-                                      CommandForm::author(config, desktopUserName()), this);
+    CommandSender *command = CommandSender::create(config, info, kind, options,
+                                                   CommandForm::author(config, desktopUserName()), this);
     const QString profileName = config.ProfileName;
-    connect(command, &NagiosCommand::finished, this,
+    connect(command, &CommandSender::finished, this,
             [this, key, profileName, info, kind, command] { report(key, profileName, info, kind, command); });
     command->start();
 }
 
 void NagiosActions::report(const QString &key, const QString &profileName, const NagiosObjectInfo &info,
-                           CommandKind kind, NagiosCommand *command)
+                           CommandKind kind, CommandSender *command)
 {
     busy.remove(key);
     command->deleteLater();
     const QString object = objectText(info);
-    const NagiosCommand::Outcome outcome = command->outcome();
+    const CommandSender::Outcome outcome = command->outcome();
     const QString errorText = command->errorText();
-    if (outcome == NagiosCommand::Submitted) {
+    if (outcome == CommandSender::Submitted) {
         QString text;
         switch (kind) {
         case CommandKind::Acknowledge: text = tr("The acknowledgement of %1 was sent to Nagios."); break;
@@ -130,7 +130,7 @@ void NagiosActions::report(const QString &key, const QString &profileName, const
     } else {
         // The server's words are shown as they are, never as markup.
         auto *box = new QMessageBox(QMessageBox::Warning, tr("Vigitray: command not carried out"),
-                                    outcome == NagiosCommand::Refused
+                                    outcome == CommandSender::Refused
                                         ? tr("Nagios refused the command for %1 (profile '%2'):\n\"%3\"")
                                               .arg(object, profileName, errorText)
                                         : tr("The command for %1 (profile '%2') could not be sent:\n%3")

@@ -1,6 +1,6 @@
 // Runs the commands the user chooses for an object (from the object list, a
 // popup, later the problems window): asks for what a command needs in its
-// dialog, sends it with NagiosCommand to the profile's own server and tells
+// dialog, sends it with the CommandSender of the profile's own server and tells
 // how it went. One command per object at a time: while its dialog is open or
 // it is on its way, a second choice for the same object sends nothing.
 #pragma once
@@ -13,7 +13,7 @@
 #include <QObject>
 #include <QPointer>
 
-class NagiosCommand;
+class CommandSender;
 class QDialog;
 
 class NagiosActions : public QObject
@@ -39,7 +39,7 @@ public:
 signals:
     // A command was accepted by Nagios: a short confirmation for the tray.
     void confirmation(const QString &title, const QString &text);
-    // Every command that ended, however it ended (NagiosCommand::Outcome).
+    // Every command that ended, however it ended (CommandSender::Outcome).
     void commandFinished(const QString &profileName, const NagiosObjectInfo &info, CommandKind kind, int outcome,
                          const QString &errorText);
 
@@ -47,7 +47,7 @@ private:
     void send(const ServerConfig &config, const NagiosObjectInfo &info, CommandKind kind,
               const CommandOptions &options);
     void report(const QString &key, const QString &profileName, const NagiosObjectInfo &info, CommandKind kind,
-                NagiosCommand *command);
+                CommandSender *command);
     static QString busyKey(const QString &profileName, const NagiosObjectInfo &info);
 
     // What the dialogs offer next, within this run.

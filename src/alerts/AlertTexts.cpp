@@ -50,22 +50,76 @@ QString nextFlashIcon(const QString &shown, bool recovery)
     return QString::fromLatin1(shown == QLatin1String(pair[0]) ? pair[1] : pair[0]);
 }
 
-QString toolTip(int activeSessions, const ProblemCounts &counts, const QDateTime &at)
+namespace {
+
+const QString timeFormat = QStringLiteral("hh:mm:ss dd.MM.yyyy");
+const QString shortTimeFormat = QStringLiteral("hh:mm");
+
+QString countLines(const ProblemCounts &counts)
 {
     // " (2 handled)" after a count that holds handled problems.
     const auto handledPart = [](int handled) {
         return handled > 0 ? VigitrayTexts::tr(" (%n handled)", nullptr, handled) : QString();
     };
+    return VigitrayTexts::tr("\nHosts down count: ") + QString::number(counts.hosts) + handledPart(counts.handledHosts)
+        + VigitrayTexts::tr("\nProblem services: ") + QString::number(counts.services)
+        + handledPart(counts.handledServices);
+}
+
+QString header(qsizetype activeSessions)
+{
     QString text = QStringLiteral("Vigitray");
     if (activeSessions == 0)
         return text + VigitrayTexts::tr("\nNo active profiles found.");
-    text += VigitrayTexts::tr("\nActive profiles: ") + QString::number(activeSessions);
-    text += VigitrayTexts::tr("\nHosts down count: ") + QString::number(counts.hosts)
-          + handledPart(counts.handledHosts);
-    text += VigitrayTexts::tr("\nProblem services: ") + QString::number(counts.services)
-          + handledPart(counts.handledServices);
-    text += VigitrayTexts::tr("\nData obtained: ") + at.toString(QStringLiteral("hh:mm:ss dd.MM.yyyy"));
-    return text;
+    return text + VigitrayTexts::tr("\nActive profiles: ") + QString::number(activeSessions);
+}
+
+} // namespace
+
+QString toolTip(int activeSessions, const ProblemCounts &counts, const QDateTime &at)
+{
+    if (activeSessions == 0)
+        return header(0);
+    return header(activeSessions) + countLines(counts) + VigitrayTexts::tr("\nData obtained: ") + at.toString(timeFormat);
+}
+
+QString toolTip(const QList<ProfileState> &profiles)
+{
+    if (profiles.isEmpty())
+        return header(0);
+    ProblemCounts counts;
+    QStringList answered;
+    QStringList outages;
+    for (const ProfileState &profile : profiles) {
+        if (profile.lastKnown) {
+            QString line = VigitrayTexts::tr("%1: no answer since %2")
+                               .arg(profile.name, profile.noAnswerSince.toString(shortTimeFormat));
+            if (profile.obtained.isValid())
+                line += VigitrayTexts::tr(" (problems as of %1)").arg(profile.obtained.toString(shortTimeFormat));
+            outages.append(QLatin1Char('\n') + line);
+            continue;
+        }
+        counts.hosts += profile.counts.hosts;
+        counts.services += profile.counts.services;
+        counts.handledHosts += profile.counts.handledHosts;
+        counts.handledServices += profile.counts.handledServices;
+        if (!profile.obtained.isValid())
+            answered.append(QString()); // counted, but nothing obtained yet
+        else if (profiles.size() == 1)
+            answered.append(VigitrayTexts::tr("\nData obtained: ") + profile.obtained.toString(timeFormat));
+        else
+            answered.append(
+                VigitrayTexts::tr("\nData obtained (%1): %2").arg(profile.name, profile.obtained.toString(timeFormat)));
+    }
+    QString text = header(profiles.size());
+    if (!answered.isEmpty())
+        text += countLines(counts);
+    return text + outages.join(QString()) + answered.join(QString());
+}
+
+QString lastKnownHeading(const QDateTime &noAnswerSince)
+{
+    return VigitrayTexts::tr("no answer since %1 — last known problems").arg(noAnswerSince.toString(shortTimeFormat));
 }
 
 QString handledMarkText(int marks)
@@ -82,6 +136,8 @@ QString statusText(const NagiosObjectInfo &info)
 {
     if (info.objectState != 0)
         return info.objectType == 1 ? QStringLiteral("Service UP") : QStringLiteral("Host UP");
+    if (info.isWorsening())
+        return VigitrayTexts::tr("%1 (was %2)").arg(info.objectStatus, info.previousStatus);
     return info.objectStatus;
 }
 

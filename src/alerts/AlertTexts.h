@@ -5,6 +5,7 @@
 #include "NagiosObjectInfo.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 struct ServerConfig;
@@ -40,11 +41,33 @@ struct ProblemCounts
 
 QString toolTip(int activeSessions, const ProblemCounts &counts, const QDateTime &at);
 
+// What the tool tip tells of one running profile.
+struct ProfileState
+{
+    QString name;
+    ProblemCounts counts;
+    // The last status answer; null before the first.
+    QDateTime obtained;
+    // The server does not answer: counts are the last known ones.
+    bool lastKnown = false;
+    QDateTime noAnswerSince;
+};
+
+// The tool tip over every running profile: the counts of those that answer,
+// and for each one that does not, "kit: no answer since 21:05 (problems as
+// of 21:04)" in place of its counts; "Data obtained" names each profile
+// when more than one runs.
+QString toolTip(const QList<ProfileState> &profiles);
+
+// "no answer since 21:05 — last known problems", over a profile's entries.
+QString lastKnownHeading(const QDateTime &noAnswerSince);
+
 // "acknowledged", "in downtime", "acknowledged, in downtime" for the
 // NagiosObjectInfo::HandledMark bits; empty when not handled.
 QString handledMarkText(int marks);
 
-// "Host UP" / "Service UP" for a recovery, otherwise the status as read.
+// "Host UP" / "Service UP" for a recovery, "CRITICAL (was WARNING)" for a
+// problem that got worse, otherwise the status as read.
 QString statusText(const NagiosObjectInfo &info);
 
 // Title and text of the balloon announcing one change. Balloons show plain

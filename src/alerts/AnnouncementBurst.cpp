@@ -21,6 +21,8 @@ const CountedPhrase hostsUpPhrase{QT_TRANSLATE_N_NOOP("AnnouncementBurst", "%Ln 
                                   QT_TRANSLATE_N_NOOP("AnnouncementBurst", "%Ln hosts up")};
 const CountedPhrase servicesRecoveredPhrase{QT_TRANSLATE_N_NOOP("AnnouncementBurst", "%Ln service recovered"),
                                             QT_TRANSLATE_N_NOOP("AnnouncementBurst", "%Ln services recovered")};
+const CountedPhrase worsePhrase{QT_TRANSLATE_N_NOOP("AnnouncementBurst", "%Ln got worse"),
+                                QT_TRANSLATE_N_NOOP("AnnouncementBurst", "%Ln got worse")};
 const CountedPhrase changesPhrase{QT_TRANSLATE_N_NOOP("AnnouncementBurst", "%Ln change of status"),
                                   QT_TRANSLATE_N_NOOP("AnnouncementBurst", "%Ln changes of status")};
 
@@ -39,6 +41,10 @@ bool AnnouncementBurst::isBurst(qsizetype announcements, int groupAbove)
 AnnouncementBurst::AnnouncementBurst(const QList<NagiosObjectInfo> &announcements)
 {
     for (const NagiosObjectInfo &info : announcements) {
+        if (info.isWorsening()) {
+            ++m_worse;
+            continue;
+        }
         const bool recovery = info.objectState == 1;
         if (info.objectType == 1)
             ++(recovery ? m_servicesRecovered : m_serviceProblems);
@@ -55,6 +61,7 @@ QString AnnouncementBurst::text() const
         const CountedPhrase &phrase;
     } counts[] = {{m_hostsDown, hostsDownPhrase},
                   {m_serviceProblems, serviceProblemsPhrase},
+                  {m_worse, worsePhrase},
                   {m_hostsUp, hostsUpPhrase},
                   {m_servicesRecovered, servicesRecoveredPhrase}};
     for (const auto &count : counts)

@@ -19,13 +19,16 @@ public:
     int hostsUp() const { return m_hostsUp; }
     int serviceProblems() const { return m_serviceProblems; }
     int servicesRecovered() const { return m_servicesRecovered; }
-    int total() const { return m_hostsDown + m_hostsUp + m_serviceProblems + m_servicesRecovered; }
+    // Known problems that got worse: one change each, whatever their kind.
+    int worse() const { return m_worse; }
+    int total() const { return m_hostsDown + m_hostsUp + m_serviceProblems + m_servicesRecovered + m_worse; }
 
-    // Red as soon as one of them is a new problem; green only when all recovered.
-    bool hasProblems() const { return m_hostsDown + m_serviceProblems > 0; }
+    // Red as soon as one of them is a problem, new or worse; green only when
+    // all recovered.
+    bool hasProblems() const { return m_hostsDown + m_serviceProblems + m_worse > 0; }
 
-    // "74 hosts down, 1,057 service problems": the counts that are not zero,
-    // problems first, numbers in the user's locale.
+    // "74 hosts down, 1,057 service problems, 3 got worse": the counts that
+    // are not zero, problems first, numbers in the user's locale.
     QString text() const;
     // "1,131 changes of status"
     QString title() const;
@@ -35,4 +38,5 @@ private:
     int m_hostsUp = 0;
     int m_serviceProblems = 0;
     int m_servicesRecovered = 0;
+    int m_worse = 0;
 };

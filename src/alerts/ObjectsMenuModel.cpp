@@ -67,18 +67,23 @@ void appendSection(QList<Entry> &entries, const ProfileProblems &profile, bool h
     const QList<NagiosObjectInfo> objects = sortedByName(hosts ? profile.hosts : profile.services);
     if (!(hosts ? config.EnableHostsMonitoring : config.EnableSrvcsMonitoring))
         entries.append(disabledEntry(VigitrayTexts::tr("      < monitoring disabled >")));
-    else if (profile.failed)
+    else if (profile.failed && objects.isEmpty())
         entries.append(disabledEntry(VigitrayTexts::tr("   < monitoring is impossible >")));
     else if (objects.isEmpty())
         entries.append(disabledEntry(VigitrayTexts::tr("      < empty >")));
-    else
+    else {
+        // Nothing of a server that does not answer can be opened or acted on:
+        // its entries are shown, greyed.
+        if (profile.failed)
+            entries.append(disabledEntry(AlertTexts::lastKnownHeading(profile.noAnswerSince)));
         for (const NagiosObjectInfo &object : objects) {
             QString text = object.objectName;
             if (object.isHandled())
                 text += QLatin1String(" (") + AlertTexts::handledMarkText(object.objectHandled) + QLatin1Char(')');
-            entries.append(Entry{text + detailsText(object), object.objectLink, true, false, stateKindOf(object),
-                                 detailsToolTip(object), config.ProfileName, object});
+            entries.append(Entry{text + detailsText(object), object.objectLink, !profile.failed, false,
+                                 stateKindOf(object), detailsToolTip(object), config.ProfileName, object});
         }
+    }
 }
 
 } // namespace

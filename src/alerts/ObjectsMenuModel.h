@@ -5,6 +5,7 @@
 #include "NagiosObjectInfo.h"
 #include "ServerConfig.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -38,13 +39,15 @@ struct Entry
     bool operator==(const Entry &other) const;
 };
 
-// What one session offers the menu.
+// What one session offers the menu. A failed profile's problems are the
+// last known ones: listed greyed under the time its server stopped answering.
 struct ProfileProblems
 {
     ServerConfig config;
     bool failed = false;
     QList<NagiosObjectInfo> hosts;
     QList<NagiosObjectInfo> services;
+    QDateTime noAnswerSince;
 };
 
 // kind 0: hosts then services of every profile; 1 hosts only; 2 services only.

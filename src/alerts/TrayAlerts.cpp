@@ -146,14 +146,22 @@ void TrayAlerts::updateTrayIcon()
 
 void TrayAlerts::updateTrayToolTip()
 {
-    AlertTexts::ProblemCounts counts;
+    QList<AlertTexts::ProfileState> profiles;
     for (const ServerSession *session : sessions) {
-        counts.hosts += session->problemHostsCount();
-        counts.services += session->problemServicesCount();
-        counts.handledHosts += session->handledHostsCount();
-        counts.handledServices += session->handledServicesCount();
+        if (!session->isRunning())
+            continue;
+        AlertTexts::ProfileState profile;
+        profile.name = session->config().ProfileName;
+        profile.counts.hosts = session->problemHostsCount();
+        profile.counts.services = session->problemServicesCount();
+        profile.counts.handledHosts = session->handledHostsCount();
+        profile.counts.handledServices = session->handledServicesCount();
+        profile.obtained = session->lastAnswerTime();
+        profile.lastKnown = session->showsLastKnown();
+        profile.noAnswerSince = session->noAnswerTime();
+        profiles.append(profile);
     }
-    trayToolTip = AlertTexts::toolTip(ServerSession::activeSessionsCount, counts, QDateTime::currentDateTime());
+    trayToolTip = AlertTexts::toolTip(profiles);
     if (trayIcon)
         trayIcon->setToolTip(trayToolTip);
 }
@@ -163,8 +171,8 @@ void TrayAlerts::showObjectsMenu(int kind, const QString &profileName)
     QList<ObjectsMenuModel::ProfileProblems> profiles;
     for (const ServerSession *session : sessions) {
         if (profileName.isEmpty() || session->config().ProfileName == profileName)
-            profiles.append(
-                {session->config(), session->isFailed(), session->problemHosts(), session->problemServices()});
+            profiles.append({session->config(), session->isFailed(), session->problemHosts(),
+                             session->problemServices(), session->noAnswerTime()});
     }
 
     ObjectsMenu menu;

@@ -83,7 +83,7 @@ int main(int argc, char *argv[])
     agent.applyCommandLine(commandLine);
     QObject::connect(&instance, &SingleInstance::commandReceived, &agent, [&agent](const QByteArray &command) {
         if (command == SingleInstance::configureCommand)
-            agent.showAndReadConfig();
+            agent.configurationWindow().showAndReadConfig();
     });
     instance.deliverCommands();
     return app.exec();

@@ -26,8 +26,12 @@ struct NagiosObjectInfo
     qint64 lastStateChange = 0; // ms since the epoch, 0 when not known
     int currentAttempt = 0;
     int maxAttempts = 0;
+    // In the news only: the status a known problem had before it got worse.
+    // Empty for a new problem and a recovery.
+    QString previousStatus;
 
     bool isHandled() const { return objectHandled != NotHandled; }
+    bool isWorsening() const { return objectState == 0 && !previousStatus.isEmpty(); }
     // Unknown counts as hard: what the pages list is a problem as it stands.
     bool isSoft() const { return objectStateType == SoftState; }
 

@@ -14,6 +14,32 @@ QString withoutPrefix(QString status, const QString &prefix)
     return status.remove(prefix, Qt::CaseSensitive);
 }
 
+// Worse states rank higher: host DOWN above UNREACHABLE; service CRITICAL
+// above UNKNOWN above WARNING. A status of a user's own expression ranks 0.
+int severity(const QString &status)
+{
+    const QString upper = status.toUpper();
+    if (upper.contains(QLatin1String("UNREACHABLE")))
+        return 1;
+    if (upper.contains(QLatin1String("DOWN")))
+        return 2;
+    if (upper.contains(QLatin1String("CRITICAL")))
+        return 3;
+    if (upper.contains(QLatin1String("UNKNOWN")))
+        return 2;
+    if (upper.contains(QLatin1String("WARNING")))
+        return 1;
+    return 0;
+}
+
+QString absoluteLink(const ServerConfig &config, const QString &link)
+{
+    if (link.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
+        || link.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+        return link;
+    return StatusPatterns::objectLink(config, link);
+}
+
 } // namespace
 
 QList<NagiosObjectInfo> ProblemTracker::hostsPass(const QList<ScannedLine> &lines,
@@ -53,13 +79,17 @@ QList<NagiosObjectInfo> ProblemTracker::pass(ObjectType type, const QList<Scanne
     };
     QSet<QString> &known = index(type);
     QSet<QString> &waiting = waitingIndex(type);
+    QHash<QString, QString> &worseWaiting = worseWaitingIndex(type);
     QList<NagiosObjectInfo> news;
     QList<NagiosObjectInfo> turnedHard;
+    QList<NagiosObjectInfo> worse;
     m_handledChanged = false;
     m_waitingChanged = false;
-    // Case-folded names seen in this pass: the handled marks and the line.
+    m_statusChanged = false;
+    // Case-folded names seen in this pass: the status, handled marks and line.
     struct Seen
     {
+        QString status;
         int marks;
         const ScannedLine *line;
     };
@@ -75,7 +105,7 @@ QList<NagiosObjectInfo> ProblemTracker::pass(ObjectType type, const QList<Scanne
         const int marks = line.handled | StatusPatterns::takeHandledSuffix(status);
         if (seen.contains(folded))
             continue;
-        seen.insert(folded, Seen{marks, &line});
+        seen.insert(folded, Seen{status, marks, &line});
         if (known.contains(folded))
             continue;
         NagiosObjectInfo info;
@@ -83,7 +113,7 @@ QList<NagiosObjectInfo> ProblemTracker::pass(ObjectType type, const QList<Scanne
         info.objectState = 0;
         info.objectName = key;
         info.objectStatus = status;
-        info.objectLink = StatusPatterns::objectLink(config, line.link);
+        info.objectLink = absoluteLink(config, line.link);
         info.objectHandled = marks;
         takeDetails(info, line);
         if (waits(line)) {
@@ -111,6 +141,7 @@ QList<NagiosObjectInfo> ProblemTracker::pass(ObjectType type, const QList<Scanne
             const auto found = seen.constFind(folded);
             if (found == seen.cend()) {
                 known.remove(folded);
+                worseWaiting.remove(folded);
                 if (waiting.remove(folded))
                     m_waitingChanged = true;
                 else if (config.HideHandledProblems && entry.isHandled())
@@ -126,11 +157,34 @@ QList<NagiosObjectInfo> ProblemTracker::pass(ObjectType type, const QList<Scanne
                 entry.objectHandled = found->marks;
                 m_handledChanged = true;
             }
+            const bool soft = waits(*found->line);
+            if (entry.objectStatus != found->status) {
+                // What was announced stays the yardstick while a worse state
+                // waits to turn hard.
+                const QString before = worseWaiting.value(folded, entry.objectStatus);
+                worseWaiting.remove(folded);
+                if (config.AnnounceWorsening && severity(found->status) > severity(before)
+                    && !waiting.contains(folded))
+                    worseWaiting.insert(folded, before);
+                entry.objectStatus = found->status;
+                m_statusChanged = true;
+            }
+            entry.objectLink = absoluteLink(config, found->line->link);
             takeDetails(entry, *found->line);
-            if (!waits(*found->line) && waiting.remove(folded)) {
+            if (!soft && waiting.remove(folded)) {
                 m_waitingChanged = true;
                 if (!entry.isHandled() && announce)
                     turnedHard.append(entry);
+            }
+            const auto worseFrom = worseWaiting.constFind(folded);
+            if (worseFrom != worseWaiting.cend() && !soft) {
+                // Someone on it already when it got worse: no news.
+                if (!entry.isHandled() && announce) {
+                    NagiosObjectInfo copy = entry;
+                    copy.previousStatus = *worseFrom;
+                    worse.append(copy);
+                }
+                worseWaiting.erase(worseFrom);
             }
         }
         if (kept != i)
@@ -138,7 +192,7 @@ QList<NagiosObjectInfo> ProblemTracker::pass(ObjectType type, const QList<Scanne
         ++kept;
     }
     m_known.resize(kept);
-    return news + turnedHard + recoveries;
+    return news + turnedHard + worse + recoveries;
 }
 
 void ProblemTracker::takeDetails(NagiosObjectInfo &info, const ScannedLine &line)
@@ -157,6 +211,8 @@ void ProblemTracker::clear()
     m_serviceIndex.clear();
     m_hostWaiting.clear();
     m_serviceWaiting.clear();
+    m_hostWorseWaiting.clear();
+    m_serviceWorseWaiting.clear();
 }
 
 void ProblemTracker::removeType(ObjectType type)
@@ -164,6 +220,7 @@ void ProblemTracker::removeType(ObjectType type)
     m_known.removeIf([type](const NagiosObjectInfo &info) { return info.objectType == type; });
     index(type).clear();
     waitingIndex(type).clear();
+    worseWaitingIndex(type).clear();
 }
 
 int ProblemTracker::count(ObjectType type, bool withHandled) const

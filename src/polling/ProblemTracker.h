@@ -31,8 +31,12 @@ public:
     // HideHandledProblems, a handled problem that recovers goes silently too.
     // With HardStatesOnly a soft problem is listed but not announced; it is
     // announced (after the new problems) by the first pass that sees it hard,
-    // and goes silently if it recovers before. Details (plugin output, state
-    // type, attempts, since when) follow each pass; the status stays as found.
+    // and goes silently if it recovers before. Every pass brings each known
+    // problem up to date: status, link and details. A move between problem
+    // states is news only with AnnounceWorsening and only towards a worse
+    // state (after the new problems and those turned hard, with the status
+    // it had as previousStatus), once it is hard with HardStatesOnly, and not
+    // when the problem is handled by then.
     QList<NagiosObjectInfo> hostsPass(const QList<ScannedLine> &lines, const ServerConfig &config);
     QList<NagiosObjectInfo> servicesPass(const QList<ScannedLine> &lines, const ServerConfig &config);
 
@@ -40,8 +44,9 @@ public:
     // marks, without any news to tell: lists and counts shown need a refresh.
     bool handledChanged() const { return m_handledChanged; }
     // Any change of the list that brings no news: handled marks as above, a
-    // soft problem listed or turned hard, or one that went unannounced.
-    bool changedQuietly() const { return m_handledChanged || m_waitingChanged; }
+    // soft problem listed or turned hard, one that went unannounced, or a
+    // status that moved.
+    bool changedQuietly() const { return m_handledChanged || m_waitingChanged || m_statusChanged; }
 
     void clear();
     void removeType(ObjectType type);
@@ -59,6 +64,10 @@ private:
                                  AcceptsKey acceptsKey);
     QSet<QString> &index(ObjectType type) { return type == Host ? m_hostIndex : m_serviceIndex; }
     QSet<QString> &waitingIndex(ObjectType type) { return type == Host ? m_hostWaiting : m_serviceWaiting; }
+    QHash<QString, QString> &worseWaitingIndex(ObjectType type)
+    {
+        return type == Host ? m_hostWorseWaiting : m_serviceWorseWaiting;
+    }
     static void takeDetails(NagiosObjectInfo &info, const ScannedLine &line);
 
     QList<NagiosObjectInfo> m_known;
@@ -71,4 +80,9 @@ private:
     QSet<QString> m_hostWaiting;
     QSet<QString> m_serviceWaiting;
     bool m_waitingChanged = false;
+    // Case-folded keys of known problems that got worse while soft, with the
+    // status they had before: announced once the worse state is hard.
+    QHash<QString, QString> m_hostWorseWaiting;
+    QHash<QString, QString> m_serviceWorseWaiting;
+    bool m_statusChanged = false;
 };

@@ -2,10 +2,6 @@
 
 #include "HostFilter.h"
 #include "ServerRequest.h"
-#include "StatusJsonReader.h"
-#include "StatusPageCheck.h"
-#include "StatusPageScanner.h"
-#include "StatusPatterns.h"
 
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -21,21 +17,13 @@ int ServerSession::failedSessionsCount = 0;
 namespace {
 
 const char requestIdProperty[] = "vigitrayRequestId";
-const char jsonProperty[] = "vigitrayJson";
-
-// The body as text, up to its first NUL byte.
-QString pageText(QByteArray body)
-{
-    const qsizetype nul = body.indexOf('\0');
-    if (nul >= 0)
-        body.truncate(nul);
-    return QString::fromUtf8(body);
-}
+const char partProperty[] = "vigitrayPart";
 
 } // namespace
 
 ServerSession::ServerSession(const ServerConfig &config, bool autoStart)
     : m_config(config)
+    , source(ProblemSource::create(config))
 {
     if (autoStart && m_config.ProfileEnabled && m_config.ConfigValid)
         start();
@@ -105,6 +93,18 @@ void ServerSession::stop()
     http = nullptr;
 }
 
+void ServerSession::pollNow()
+{
+    if (!running || !pollTimer.isActive())
+        return;
+    // A request sent before the machine slept will never be answered; it is
+    // let go without counting as an error.
+    abortRequests();
+    connectingSeconds = 0;
+    pollTimer.start(m_config.RequestPeriod * 1000);
+    httpGetInfo();
+}
+
 void ServerSession::restart()
 {
     if (running)
@@ -160,44 +160,33 @@ void ServerSession::httpGetInfo()
 
 void ServerSession::queuePoll()
 {
-    if (m_config.EnableHostsMonitoring)
-        queuedRequests.append(HostsRequest);
-    if (m_config.EnableSrvcsMonitoring)
-        queuedRequests.append(ServicesRequest);
-}
-
-bool ServerSession::readsJson() const
-{
-    return m_config.DataSource == ServerConfig::JsonSource
-        || (m_config.DataSource == ServerConfig::AutoSource && !autoUsesPages);
+    const QList<ProblemSource::Request> requests = source->pollRequests(m_config);
+    for (const ProblemSource::Request &request : requests) {
+        if (request.part == ProblemSource::Hosts ? m_config.EnableHostsMonitoring : m_config.EnableSrvcsMonitoring)
+            queuedRequests.append(request);
+    }
 }
 
 void ServerSession::sendNextRequest()
 {
     if (!http || currentReply || queuedRequests.isEmpty())
         return;
-    const RequestKind kind = queuedRequests.takeFirst();
-    const bool json = readsJson();
-    QString path;
-    if (json) {
-        path = StatusJsonReader::requestPath(
-            kind == HostsRequest ? StatusJsonReader::Hosts : StatusJsonReader::Services, m_config);
-    } else {
-        path = kind == HostsRequest ? StatusPatterns::hostsRequestPath(m_config)
-                                    : StatusPatterns::servicesRequestPath(m_config);
-    }
-
-    const QNetworkRequest request = ServerRequest::make(m_config, ServerRequest::url(m_config, path));
+    const ProblemSource::Request next = queuedRequests.takeFirst();
+    QNetworkRequest request = ServerRequest::make(m_config, ServerRequest::url(m_config, next.pathAndQuery));
+    for (const auto &header : next.headers)
+        request.setRawHeader(header.first, header.second);
 
     if (++lastRequestId <= 0)
         lastRequestId = 1;
-    if (kind == HostsRequest)
+    if (next.part == ProblemSource::Hosts)
         hostsRequestId = lastRequestId;
     else
         srvcsRequestId = lastRequestId;
-    currentReply = http->get(request);
+    currentReply = next.method == "GET" && next.body.isEmpty()
+        ? http->get(request)
+        : http->sendCustomRequest(request, next.method, next.body);
     currentReply->setProperty(requestIdProperty, lastRequestId);
-    currentReply->setProperty(jsonProperty, json);
+    currentReply->setProperty(partProperty, int(next.part));
     ServerRequest::capBody(currentReply, maxPageBytes);
 }
 
@@ -265,49 +254,34 @@ void ServerSession::processReply(QNetworkReply *reply)
         handleAuthenticationError();
         return;
     }
-    const bool json = reply->property(jsonProperty).toBool();
-    const bool mayFallBack = json && m_config.DataSource == ServerConfig::AutoSource;
-    if (mayFallBack && statusCode == 404) {
-        fallBackToPages();
+    const ProblemSource::Reading reading = source->read(hosts ? ProblemSource::Hosts : ProblemSource::Services,
+                                                        statusCode, body, m_config);
+    switch (reading.verdict) {
+    case ProblemSource::Reading::Requeue:
+        // The whole poll again, as the source now asks it.
+        queuedRequests.clear();
+        queuePoll();
+        if (!reading.text.isEmpty())
+            emit sendInformation(messagePrefix() + reading.text, InfoMessage);
         return;
-    }
-    if (statusCode != 200) {
+    case ProblemSource::Reading::HttpError:
         qCDebug(lcPolling) << "HTTP code:" << statusCode;
         processError(tr("HTTP error ocurred: server '") + m_config.ServerAddress
                          + tr("' return error ") + QString::number(statusCode) + QLatin1Char('\n')
                          + tr("Monitoring for this profile is impossible."),
                      false);
         return;
+    case ProblemSource::Reading::NotStatus:
+        queuedRequests.clear();
+        processError(reading.text, false);
+        return;
+    case ProblemSource::Reading::Records:
+    case ProblemSource::Reading::Empty:
+        break;
     }
-
-    QList<ScannedLine> lines;
-    bool emptyPage = false;
-    if (json) {
-        if (!readJsonAnswer(body, hosts, &lines))
-            return;
-    } else {
-        // A 200 answer that is not a status page (Nagios's "Could not read
-        // ... status information!" while it restarts, a login page in front
-        // of the CGIs) has no rows; read as one, it would turn every known
-        // problem into a recovery. It is an error, and the problems stay as
-        // they were.
-        const QString page = pageText(body);
-        emptyPage = page.isEmpty();
-        if (!emptyPage) {
-            lines = (hosts ? StatusPageScanner::forHosts(m_config) : StatusPageScanner::forServices(m_config))
-                        .scan(page);
-            const StatusPageCheck verdict = StatusPageCheck::check(page, lines.size());
-            if (!verdict.isStatusPage()) {
-                qCDebug(lcPolling) << "Not a status page from" << m_config.ProfileName;
-                queuedRequests.clear();
-                const QString text = verdict.nagiosError().isEmpty()
-                    ? tr("The server's answer is not a Nagios status page.")
-                    : tr("Nagios answers: \"%1\"").arg(verdict.nagiosError());
-                processError(text, false, true);
-                return;
-            }
-        }
-    }
+    const bool emptyPage = reading.verdict == ProblemSource::Reading::Empty;
+    lastAnswerAt = QDateTime::currentDateTime();
+    noAnswerSince = QDateTime();
 
     if (!connectionOk || (hostsFirstPass && srvcsFirstPass)) {
         const QPointer<ServerSession> alive(this);
@@ -317,59 +291,17 @@ void ServerSession::processReply(QNetworkReply *reply)
     }
     if (emptyPage) {
         qCDebug(lcPolling) << (hosts ? "Empty data from hosts!" : "Empty data from services!");
+        emit problemsUpdated();
         return;
     }
     const QPointer<ServerSession> alive(this);
     passesFollow = !queuedRequests.isEmpty();
     if (hosts)
-        processHostsPage(lines);
+        processHostsPage(reading.records);
     else
-        processSrvcsPage(lines);
+        processSrvcsPage(reading.records);
     if (alive)
         passesFollow = false;
-}
-
-bool ServerSession::readJsonAnswer(const QByteArray &body, bool hosts, QList<ScannedLine> *lines)
-{
-    const StatusJsonReader::Kind kind = hosts ? StatusJsonReader::Hosts : StatusJsonReader::Services;
-    const StatusJsonReader reader = StatusJsonReader::read(kind, body, StatusJsonReader::wantedStates(kind, m_config));
-    if (reader.isRead()) {
-        *lines = reader.lines();
-        return true;
-    }
-    qCDebug(lcPolling) << "Unreadable JSON status from" << m_config.ProfileName << ":" << reader.verdict();
-    if (m_config.DataSource == ServerConfig::AutoSource && reader.verdict() == StatusJsonReader::NotJsonCgi) {
-        fallBackToPages();
-        return false;
-    }
-    // Like a page that is no status page: counted, then one message, and
-    // the known problems stay.
-    queuedRequests.clear();
-    QString text;
-    if (reader.verdict() == StatusJsonReader::CgiError)
-        text = tr("Nagios answers: \"%1\"").arg(reader.problem());
-    else if (reader.verdict() == StatusJsonReader::BadAnswer)
-        text = tr("The server's JSON status could not be read.");
-    else
-        text = tr("The server's answer is not the JSON status of Nagios (statusjson.cgi).");
-    processError(text, false, true);
-    return false;
-}
-
-void ServerSession::fallBackToPages()
-{
-    // The server has no JSON CGI (an older Nagios, another program in its
-    // place): the pages from now on, for this whole poll too.
-    autoUsesPages = true;
-    queuedRequests.clear();
-    queuePoll();
-    if (std::exchange(fallbackReported, true))
-        return;
-    qCDebug(lcPolling) << "No JSON status from" << m_config.ProfileName << "- reading the pages";
-    emit sendInformation(messagePrefix()
-                             + tr("The server offers no JSON status (statusjson.cgi); "
-                                  "the status pages are read instead."),
-                         InfoMessage);
 }
 
 void ServerSession::handleTransportError(QNetworkReply *reply)
@@ -424,8 +356,10 @@ QString ServerSession::messagePrefix() const
     return QString();
 }
 
-void ServerSession::processError(const QString &text, bool fatal, bool keepProblems)
+void ServerSession::processError(const QString &text, bool fatal)
 {
+    if (!noAnswerSince.isValid())
+        noAnswerSince = QDateTime::currentDateTime();
     if (httpErrorsCount <= 2 && !fatal) {
         qCDebug(lcPolling) << "Inc httpErrorsCount";
         ++httpErrorsCount;
@@ -438,10 +372,8 @@ void ServerSession::processError(const QString &text, bool fatal, bool keepProbl
         pollTimer.stop();
         abortRequests();
     }
-    // Whatever is still wrong is announced again once the server answers;
-    // unless the server answered, only not with its status.
-    if (!keepProblems)
-        knownProblems.clear();
+    // The known problems stay as they were: an outage is no news, and once
+    // the server answers again only what really changed meanwhile is told.
     emit problemsUpdated();
 
     InfoMessageType kind = FatalErrorMessage;
@@ -481,12 +413,13 @@ void ServerSession::setConfig(const ServerConfig &config)
     const bool sameServer = config.ProfileEnabled && config.ServerAddress == m_config.ServerAddress
         && config.ServerPort == m_config.ServerPort
         && config.UserDefNagiosExecDir == m_config.UserDefNagiosExecDir;
-    if (!sameServer)
+    if (!sameServer) {
         knownProblems.clear();
-    if (!sameServer || config.DataSource != m_config.DataSource) {
-        autoUsesPages = false;
-        fallbackReported = false;
+        lastAnswerAt = QDateTime();
     }
+    noAnswerSince = QDateTime();
+    if (!sameServer || !ProblemSource::serves(m_config, config))
+        source = ProblemSource::create(config);
     setFailed(false);
     authErrorReported = false;
     connectionOk = true;

@@ -1,15 +1,21 @@
-// Polls the status pages or the JSON status of one Nagios server for one profile and reports
-// new problems, recoveries and connection trouble through signals.
+// Polls one server for one profile and reports new problems, recoveries and
+// connection trouble through signals. What is asked and how the answers are
+// read is the profile's ProblemSource; the session keeps the timing, the
+// transport, the errors and their counting, authentication and certificates.
 #pragma once
 
 #include "NagiosObjectInfo.h"
+#include "ProblemSource.h"
 #include "ProblemTracker.h"
 #include "ServerConfig.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QSslError>
 #include <QTimer>
+
+#include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -51,6 +57,13 @@ public:
 
     bool isHostListed(const QString &name) const;
 
+    // When the server last gave a status answer; null before the first.
+    QDateTime lastAnswerTime() const { return lastAnswerAt; }
+    // Monitoring has failed: what is listed is the last known state, and
+    // the server has not answered since noAnswerTime().
+    bool showsLastKnown() const { return failed; }
+    QDateTime noAnswerTime() const { return noAnswerSince; }
+
     // Read while a pass emits its news: the news is not all that this poll
     // brings (the services page is still to come). False at any other time.
     bool morePassesFollow() const { return passesFollow; }
@@ -59,6 +72,8 @@ public slots:
     void start();
     void stop();
     void restart();
+    // Polls at once and starts the period again (after the machine woke up).
+    void pollNow();
 
 signals:
     void newDataAvailable(QList<NagiosObjectInfo> infoList);
@@ -77,20 +92,13 @@ private slots:
     void timerStart();
 
 private:
-    enum RequestKind { HostsRequest, ServicesRequest };
-
     void queuePoll();
-    bool readsJson() const;
-    // Reads a JSON answer; false when it took the error road instead, or
-    // the auto source fell back to the pages.
-    bool readJsonAnswer(const QByteArray &body, bool hosts, QList<ScannedLine> *lines);
-    void fallBackToPages();
     void sendNextRequest();
     void processReply(QNetworkReply *reply);
     void abortRequests();
     void handleTransportError(QNetworkReply *reply);
     void handleAuthenticationError();
-    void processError(const QString &text, bool fatal, bool keepProblems = false);
+    void processError(const QString &text, bool fatal);
     void connectionEstablished();
     void setFailed(bool on);
     void processHostsPage(const QList<ScannedLine> &lines);
@@ -102,7 +110,7 @@ private:
     // The manager sends one request at a time, like a single connection
     // would: the reply in flight and the requests of the poll still to send.
     QNetworkReply *currentReply = nullptr;
-    QList<RequestKind> queuedRequests;
+    QList<ProblemSource::Request> queuedRequests;
     int lastRequestId = 0;
     int hostsRequestId = 0;
     int srvcsRequestId = 0;
@@ -117,9 +125,10 @@ private:
     int httpErrorsCount = 0;
     ServerConfig m_config;
     ProblemTracker knownProblems;
-    // DataSource auto: the server gave no JSON status, the pages are read.
-    bool autoUsesPages = false;
-    bool fallbackReported = false;
+    std::unique_ptr<ProblemSource> source;
+    QDateTime lastAnswerAt;
+    // The first failed poll since the last status answer.
+    QDateTime noAnswerSince;
 };
 
 Q_DECLARE_METATYPE(ServerSession::InfoMessageType)

@@ -13,10 +13,13 @@ void update(ProblemsModel &model, const QList<ServerSession *> &sessions)
     for (const ServerSession *session : sessions) {
         const QString &profile = session->config().ProfileName;
         present.insert(profile);
-        if (session->isRunning() && !session->isFailed())
+        if (session->isRunning()) {
             model.setProfileProblems(profile, session->problemHosts() + session->problemServices());
-        else
+            model.setProfileNoAnswerSince(profile,
+                                          session->showsLastKnown() ? session->noAnswerTime() : QDateTime());
+        } else {
             model.removeProfile(profile);
+        }
     }
     for (const QString &profile : model.profiles())
         if (!present.contains(profile))

@@ -9,8 +9,9 @@ class ServerSession;
 
 namespace ProblemsFeed {
 
-// A profile whose monitoring is off or has failed shows nothing; a profile
-// that is gone (deleted or renamed) leaves the table.
+// A profile whose monitoring is off shows nothing; one whose monitoring has
+// failed keeps its last known problems, marked as such; a profile that is
+// gone (deleted or renamed) leaves the table.
 void update(ProblemsModel &model, const QList<ServerSession *> &sessions);
 
 } // namespace ProblemsFeed

@@ -196,6 +196,33 @@ void ProblemsModel::setProfileProblems(const QString &profile, const QList<Nagio
 void ProblemsModel::removeProfile(const QString &profile)
 {
     setProfileProblems(profile, {});
+    setProfileNoAnswerSince(profile, QDateTime());
+}
+
+void ProblemsModel::setProfileNoAnswerSince(const QString &profile, const QDateTime &since)
+{
+    const auto found = m_noAnswerSince.constFind(profile);
+    if (found == m_noAnswerSince.cend() ? !since.isValid() : *found == since)
+        return;
+    if (since.isValid())
+        m_noAnswerSince.insert(profile, since);
+    else
+        m_noAnswerSince.remove(profile);
+    QList<int> rows;
+    for (int row = 0; row < m_problems.size(); ++row)
+        if (m_problems.at(row).profile == profile)
+            rows.append(row);
+    emitChanged(rows);
+    emit lastKnownProfilesChanged();
+}
+
+QList<QPair<QString, QDateTime>> ProblemsModel::lastKnownProfiles() const
+{
+    QList<QPair<QString, QDateTime>> profiles;
+    for (auto it = m_noAnswerSince.cbegin(); it != m_noAnswerSince.cend(); ++it)
+        profiles.append({it.key(), it.value()});
+    std::sort(profiles.begin(), profiles.end());
+    return profiles;
 }
 
 QStringList ProblemsModel::profiles() const
@@ -304,6 +331,12 @@ QVariant ProblemsModel::data(const QModelIndex &index, int role) const
         return data(index, Qt::DisplayRole);
     case Qt::BackgroundRole:
     case Qt::ForegroundRole:
+        if (isLastKnown(problem.profile)) {
+            // What the server said last, not what it says now: greyed.
+            if (role == Qt::ForegroundRole)
+                return QBrush(QColor(0x80, 0x80, 0x80));
+            return index.column() == StateColumn ? QVariant(QBrush(QColor(0xe0, 0xe0, 0xe0))) : QVariant();
+        }
         if (index.column() == StateColumn) {
             const StateColours colours = coloursOf(record);
             const QColor colour = role == Qt::BackgroundRole ? colours.background : colours.foreground;
@@ -334,6 +367,10 @@ QVariant ProblemsModel::data(const QModelIndex &index, int role) const
     case StateColumn:
         return record.objectStatus;
     case HandledColumn:
+        if (isLastKnown(problem.profile)) {
+            const QString marks = AlertTexts::handledMarkText(record.objectHandled);
+            return marks.isEmpty() ? tr("last known") : tr("last known, %1").arg(marks);
+        }
         return AlertTexts::handledMarkText(record.objectHandled);
     case SinceColumn:
         return QLocale().toString(sinceOf(problem), QLocale::ShortFormat);

@@ -8,6 +8,8 @@
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QHash>
+#include <QPair>
 #include <QList>
 #include <QString>
 
@@ -49,6 +51,14 @@ public:
     void removeProfile(const QString &profile);
     QStringList profiles() const;
 
+    // A profile whose server does not answer: its rows are the last known
+    // problems, shown greyed. A null time clears it.
+    void setProfileNoAnswerSince(const QString &profile, const QDateTime &since);
+    // Profiles shown as last known, by name, with the time their server
+    // stopped answering.
+    QList<QPair<QString, QDateTime>> lastKnownProfiles() const;
+    bool isLastKnown(const QString &profile) const { return m_noAnswerSince.contains(profile); }
+
     const Problem &problemAt(int row) const { return m_problems.at(row); }
 
     static int severityOf(const NagiosObjectInfo &record);
@@ -64,9 +74,13 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+signals:
+    void lastKnownProfilesChanged();
+
 private:
     void removeRowsWhere(const QList<bool> &doomed);
     void emitChanged(const QList<int> &rows);
 
     QList<Problem> m_problems;
+    QHash<QString, QDateTime> m_noAnswerSince;
 };

@@ -34,6 +34,7 @@ ProblemsWindow::ProblemsWindow(ProblemsModel *model, QWidget *parent)
     , edFilter(new QLineEdit(this))
     , tvProblems(new QTableView(this))
     , lbCount(new QLabel(this))
+    , lbLastKnown(new QLabel(this))
 {
     setWindowTitle(tr("Vigitray: problems"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/icon16x16.png")));
@@ -47,7 +48,13 @@ ProblemsWindow::ProblemsWindow(ProblemsModel *model, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(edFilter);
     layout->addWidget(tvProblems);
+    layout->addWidget(lbLastKnown);
     layout->addWidget(lbCount);
+    lbLastKnown->setObjectName(QStringLiteral("lbLastKnown"));
+    lbLastKnown->setTextFormat(Qt::PlainText);
+    lbLastKnown->setWordWrap(true);
+    connect(model, &ProblemsModel::lastKnownProfilesChanged, this, &ProblemsWindow::updateLastKnown);
+    updateLastKnown();
 
     proxy->setSourceModel(model);
     tvProblems->setModel(proxy);
@@ -140,6 +147,17 @@ void ProblemsWindow::showContextMenu(const QPoint &position)
     QMenu menu(this);
     fillContextMenu(menu, index);
     menu.exec(tvProblems->viewport()->mapToGlobal(position));
+}
+
+void ProblemsWindow::updateLastKnown()
+{
+    QStringList lines;
+    const auto profiles = model->lastKnownProfiles();
+    for (const auto &[profile, since] : profiles)
+        lines.append(tr("No answer from profile '%1' since %2: its rows (greyed) are the last known problems.")
+                         .arg(profile, since.toString(QStringLiteral("hh:mm"))));
+    lbLastKnown->setText(lines.join(QLatin1Char('\n')));
+    lbLastKnown->setVisible(!lines.isEmpty());
 }
 
 void ProblemsWindow::updateCount()

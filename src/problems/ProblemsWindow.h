@@ -33,6 +33,7 @@ public:
 
     QTableView *view() const { return tvProblems; }
     QLineEdit *filterEdit() const { return edFilter; }
+    QLabel *lastKnownNote() const { return lbLastKnown; }
     ProblemsProxyModel *proxyModel() const { return proxy; }
     // The entries of the context menu for a row of the view.
     void fillContextMenu(QMenu &menu, const QModelIndex &index);
@@ -50,6 +51,7 @@ protected:
 private:
     void showContextMenu(const QPoint &position);
     void updateCount();
+    void updateLastKnown();
     void restoreLayout();
     void saveLayout() const;
 
@@ -58,4 +60,6 @@ private:
     QLineEdit *edFilter;
     QTableView *tvProblems;
     QLabel *lbCount;
+    // Which profiles' rows are the last known problems, under the table.
+    QLabel *lbLastKnown;
 };

@@ -105,5 +105,6 @@ bool ServerConfig::operator==(const ServerConfig &o) const
         && DisableSounds == o.DisableSounds && FlashesInTray == o.FlashesInTray
         && HideHandledProblems == o.HideHandledProblems
         && DenySSLCert == o.DenySSLCert && ConfigValid == o.ConfigValid
-        && DataSource == o.DataSource && HardStatesOnly == o.HardStatesOnly;
+        && DataSource == o.DataSource && HardStatesOnly == o.HardStatesOnly
+        && AnnounceWorsening == o.AnnounceWorsening;
 }

@@ -78,6 +78,9 @@ struct ServerConfig
     DataSourceKind DataSource = PagesSource;
     // A soft problem is listed but announced only once it turns hard.
     bool HardStatesOnly = false;
+    // A known problem that moves to a worse state (warning to critical,
+    // unreachable to down) is announced like a new one.
+    bool AnnounceWorsening = false;
 
     // The stored values of DataSource: "pages", "json", "auto". Anything
     // else, or no value, reads as the pages.

@@ -84,6 +84,7 @@ ServerConfig SettingsStore::readServerConfig(QSettings &s)
     c.HideHandledProblems = s.value(QStringLiteral("HideHandledProblems"), d.HideHandledProblems).toBool();
     c.DataSource = ServerConfig::dataSourceFromName(s.value(QStringLiteral("DataSource")).toString());
     c.HardStatesOnly = s.value(QStringLiteral("HardStatesOnly"), d.HardStatesOnly).toBool();
+    c.AnnounceWorsening = s.value(QStringLiteral("AnnounceWorsening"), d.AnnounceWorsening).toBool();
     c.applyEffectiveValues();
     return c;
 }
@@ -143,6 +144,7 @@ void SettingsStore::writeServerConfig(QSettings &s, const ServerConfig &c)
     s.setValue(QStringLiteral("HideHandledProblems"), c.HideHandledProblems);
     s.setValue(QStringLiteral("DataSource"), ServerConfig::dataSourceName(c.DataSource));
     s.setValue(QStringLiteral("HardStatesOnly"), c.HardStatesOnly);
+    s.setValue(QStringLiteral("AnnounceWorsening"), c.AnnounceWorsening);
 }
 
 void SettingsStore::writeDefaultConfiguration()

@@ -69,7 +69,7 @@ inline QStringList standardButtonTexts()
 // Texts of the window, the tray menu and the profile menu, one language at a time.
 inline QStringList programTexts(Vigitray &agent)
 {
-    Ui::VigitrayClass &ui = agent.form();
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
     QStringList texts{ui.tabMain->tabText(0),
                       ui.tabMain->tabText(1),
                       ui.tabConfig->tabText(4),

@@ -284,6 +284,17 @@ bool NagiosSandbox::setStatusDataReadable(bool readable, QString *error)
     return false;
 }
 
+bool NagiosSandbox::controlWebServer(WebServerAction action, QString *error)
+{
+    static const char *const words[] = {"stop", "start", "pause", "resume"};
+    QString output;
+    if (runScript({QStringLiteral("web"), dir(), QLatin1String(words[action])}, commandTimeoutSeconds, &output))
+        return true;
+    if (error)
+        *error = output.trimmed();
+    return false;
+}
+
 bool NagiosSandbox::setServiceState(const QString &host, const QString &service, const QString &state,
                                     QString *error)
 {

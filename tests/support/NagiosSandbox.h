@@ -88,6 +88,10 @@ public:
     // Off: the CGIs answer with Nagios's "Could not read host and service
     // status information!" page, as while Nagios restarts; the daemon goes on.
     bool setStatusDataReadable(bool readable, QString *error = nullptr);
+    // The web server alone: stopped (connections refused), started again,
+    // paused with SIGSTOP (requests hang until they time out) or resumed.
+    enum WebServerAction { StopWebServer, StartWebServer, PauseWebServer, ResumeWebServer };
+    bool controlWebServer(WebServerAction action, QString *error = nullptr);
 
     // Likewise, with the check printing `pluginOutput` (one line) instead of
     // its fixed text; an empty one brings the fixed text back.

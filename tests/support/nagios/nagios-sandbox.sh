@@ -15,6 +15,7 @@
 #   nagios-sandbox.sh show DIR            (every object with its current state)
 #   nagios-sandbox.sh command DIR 'NAME;ARG;...'   (one external command)
 #   nagios-sandbox.sh status-data DIR off|on
+#   nagios-sandbox.sh web DIR stop|start|pause|resume
 #
 # start    creates DIR (it must be empty or absent; its path may hold only
 #          letters, digits and . _ + / -), writes the configuration, starts
@@ -53,6 +54,10 @@
 #          makes the CGIs unable to read the status data, as while Nagios
 #          restarts: they answer "Error: Could not read host and service status
 #          information!". Nagios itself goes on checking. `on` undoes it.
+# web      stops or starts the web server alone (connections are refused
+#          meanwhile), or pauses it with SIGSTOP (connections are taken but
+#          never answered, so requests time out) and resumes it. Nagios itself
+#          goes on checking.
 #
 # Objects file (--objects FILE): plain Nagios object definitions. Two templates
 # are defined for it: sandbox-host (its check reports the state set with
@@ -742,16 +747,7 @@ cmd_start() {
     [[ -n $pid ]] || die "nagios4 wrote no lock file: $(tail -n 5 "$dir/var/nagios.log" 2>/dev/null)"
     echo "$pid" >"$dir/nagios.pid"
 
-    "$LIGHTTPD_BIN" -f "$dir/etc/lighttpd.conf" </dev/null >>"$dir/log/lighttpd-daemon.log" 2>&1 ||
-        die "lighttpd did not start (port $port${https_port:+ or $https_port} taken?): $(tail -n 5 "$dir/log/lighttpd-daemon.log" "$dir/log/lighttpd-error.log" 2>/dev/null)"
-    pid=""
-    for ((i = 0; i < 100; i++)); do
-        pid=$(read_pid "$dir/lighttpd.pid")
-        [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null && break
-        pid=""
-        sleep 0.05
-    done
-    [[ -n $pid ]] || die "lighttpd wrote no PID file: $(tail -n 5 "$dir/log/lighttpd-error.log" 2>/dev/null)"
+    start_lighttpd "$dir"
 
     # Ready when every host and service has been checked once and status.cgi
     # serves a page without a pending object.
@@ -793,6 +789,50 @@ cmd_start() {
     return 0
 }
 
+start_lighttpd() {
+    local dir=$1 pid="" i
+    "$LIGHTTPD_BIN" -f "$dir/etc/lighttpd.conf" </dev/null >>"$dir/log/lighttpd-daemon.log" 2>&1 ||
+        die "lighttpd did not start (port taken?): $(tail -n 5 "$dir/log/lighttpd-daemon.log" "$dir/log/lighttpd-error.log" 2>/dev/null)"
+    for ((i = 0; i < 100; i++)); do
+        pid=$(read_pid "$dir/lighttpd.pid")
+        [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null && break
+        pid=""
+        sleep 0.05
+    done
+    [[ -n $pid ]] || die "lighttpd wrote no PID file: $(tail -n 5 "$dir/log/lighttpd-error.log" 2>/dev/null)"
+}
+
+stop_lighttpd() {
+    local dir=$1 pid
+    pid=$(read_pid "$dir/lighttpd.pid")
+    if is_our_process "$pid" lighttpd "$dir"; then
+        # A paused server takes its SIGTERM only once it runs again.
+        kill -CONT "$pid" 2>/dev/null || true
+        terminate "$pid" || return 1
+    fi
+    rm -f "$dir/lighttpd.pid"
+}
+
+cmd_web() {
+    [[ $# -eq 2 ]] || usage
+    local dir pid
+    dir=$(sandbox_path "$1")
+    require_sandbox "$dir"
+    pid=$(read_pid "$dir/lighttpd.pid")
+    case $2 in
+    stop) stop_lighttpd "$dir" ;;
+    start)
+        is_our_process "$pid" lighttpd "$dir" && return 0
+        start_lighttpd "$dir"
+        ;;
+    pause | resume)
+        is_our_process "$pid" lighttpd "$dir" || die "the web server of $dir is not running"
+        kill "-$([[ $2 == pause ]] && echo STOP || echo CONT)" "$pid"
+        ;;
+    *) die "web takes stop, start, pause or resume, not $2" ;;
+    esac
+}
+
 cmd_stop() {
     [[ $# -eq 1 ]] || usage
     local dir pid sid rc=0 p i
@@ -806,11 +846,7 @@ cmd_stop() {
     fi
     rm -f "$dir/watchdog.pid"
 
-    pid=$(read_pid "$dir/lighttpd.pid")
-    if is_our_process "$pid" lighttpd "$dir"; then
-        terminate "$pid" || rc=1
-    fi
-    rm -f "$dir/lighttpd.pid"
+    stop_lighttpd "$dir" || rc=1
 
     pid=$(read_pid "$dir/nagios.pid")
     [[ -n $pid ]] || pid=$(read_pid "$dir/var/nagios.lock")
@@ -1009,7 +1045,8 @@ wait-status) cmd_wait_status "$@" ;;
 show) cmd_show "$@" ;;
 command) cmd_command "$@" ;;
 status-data) cmd_status_data "$@" ;;
+web) cmd_web "$@" ;;
 watch) cmd_watch "$@" ;;
 -h | --help | help) help_text ;;
-*) die "unknown command $command (start, stop, set-host, set-service, wait-status, show, command, status-data)" ;;
+*) die "unknown command $command (start, stop, set-host, set-service, wait-status, show, command, status-data, web)" ;;
 esac

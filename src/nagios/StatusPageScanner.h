@@ -2,29 +2,14 @@
 // applied line by line, at most one object per line.
 #pragma once
 
+#include "ScannedLine.h"
+
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringView>
 
 struct ServerConfig;
-
-struct ScannedLine
-{
-    QString name;   // host name, or service name
-    QString status; // status class as captured, e.g. "statusHOSTDOWN"
-    QString link;   // href as captured, relative to the CGI directory
-    QString host;   // services only: the host named in the link, decoded
-    // NagiosObjectInfo::HandledMark bits from the icons Nagios prints in the
-    // object's row (the class suffix is read later, with the status).
-    int handled = 0;
-    // Only the JSON source fills these (see NagiosObjectInfo).
-    QString pluginOutput;
-    int stateType = 0;
-    qint64 lastStateChange = 0;
-    int currentAttempt = 0;
-    int maxAttempts = 0;
-};
 
 class StatusPageScanner
 {

@@ -17,7 +17,7 @@ const char formCookieName[] = "NagFormId";
 
 NagiosCommand::NagiosCommand(const ServerConfig &config, const CommandForm::Target &target, CommandKind kind,
                              const CommandOptions &options, const QString &author, QObject *parent)
-    : QObject(parent)
+    : CommandSender(parent)
     , m_config(config)
     , m_target(target)
     , m_kind(kind)
@@ -57,7 +57,7 @@ void NagiosCommand::processSslErrors(QNetworkReply *reply, const QList<QSslError
 void NagiosCommand::processFinished(QNetworkReply *reply)
 {
     reply->deleteLater();
-    if (m_outcome != Running)
+    if (outcome() != Running)
         return;
     QString page;
     if (!readPage(reply, &page))
@@ -143,10 +143,8 @@ void NagiosCommand::formReceived(QNetworkReply *reply, const QString &page)
 
 void NagiosCommand::finish(Outcome outcome, const QString &text)
 {
-    if (m_outcome != Running)
+    if (!settle(outcome, text))
         return;
-    m_outcome = outcome;
-    m_errorText = text;
     qCDebug(lcActions) << "Command for profile" << m_config.ProfileName << "ended:" << outcome;
     if (formReply)
         std::exchange(formReply, nullptr)->abort();

@@ -1,27 +1,23 @@
-// One command for one object of one profile, sent through the profile's
-// cmd.cgi: a GET of the command's form for the CSRF pair, then the POST. It
-// runs once; nothing is retried. Reports through finished().
+// A command to Nagios through the profile's cmd.cgi: a GET of the command's
+// form for the CSRF pair, then the POST.
 #pragma once
 
 #include "CommandForm.h"
 #include "CommandKind.h"
+#include "CommandSender.h"
 #include "ServerConfig.h"
 
 #include <QList>
-#include <QObject>
 #include <QSslError>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 
-class NagiosCommand : public QObject
+class NagiosCommand : public CommandSender
 {
     Q_OBJECT
 
 public:
-    enum Outcome { Running, Submitted, Refused, Failed };
-    Q_ENUM(Outcome)
-
     // cmd.cgi's pages are a few kilobytes.
     static constexpr qint64 maxAnswerBytes = qint64(4) * 1024 * 1024;
     static constexpr int transferTimeoutMs = 30000;
@@ -29,14 +25,7 @@ public:
     NagiosCommand(const ServerConfig &config, const CommandForm::Target &target, CommandKind kind,
                   const CommandOptions &options, const QString &author, QObject *parent = nullptr);
 
-    void start();
-
-    Outcome outcome() const { return m_outcome; }
-    // Refused: Nagios's own error line; Failed: what went wrong on the way.
-    QString errorText() const { return m_errorText; }
-
-signals:
-    void finished();
+    void start() override;
 
 private:
     void processFinished(QNetworkReply *reply);
@@ -55,6 +44,4 @@ private:
     QNetworkAccessManager *http = nullptr;
     QNetworkReply *formReply = nullptr;
     QNetworkReply *postReply = nullptr;
-    Outcome m_outcome = Running;
-    QString m_errorText;
 };

@@ -1,0 +1,45 @@
+// One command for one object of one profile, sent to that profile's server
+// in the way its kind of server takes commands. It runs once; nothing is
+// retried. Reports through finished().
+#pragma once
+
+#include "CommandKind.h"
+
+#include <QObject>
+#include <QString>
+
+struct NagiosObjectInfo;
+struct ServerConfig;
+
+class CommandSender : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Outcome { Running, Submitted, Refused, Failed };
+    Q_ENUM(Outcome)
+
+    // The sender for the profile's kind of server.
+    static CommandSender *create(const ServerConfig &config, const NagiosObjectInfo &info, CommandKind kind,
+                                 const CommandOptions &options, const QString &author, QObject *parent = nullptr);
+
+    virtual void start() = 0;
+
+    Outcome outcome() const { return m_outcome; }
+    // Refused: the server's own words; Failed: what went wrong on the way.
+    QString errorText() const { return m_errorText; }
+
+signals:
+    void finished();
+
+protected:
+    explicit CommandSender(QObject *parent = nullptr);
+
+    // Sets the outcome once; false when the command had already ended. The
+    // sender emits finished() itself once it has let go of its requests.
+    bool settle(Outcome outcome, const QString &text);
+
+private:
+    Outcome m_outcome = Running;
+    QString m_errorText;
+};
