@@ -4,11 +4,14 @@
 // summary of a burst of changes.
 #include "AlertTexts.h"
 #include "AnnouncementBurst.h"
+#include "IconBadge.h"
 #include "ObjectsMenuModel.h"
 #include "PopupPlacement.h"
 #include "ServerConfig.h"
 #include "TestMain.h"
 
+#include <QDir>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -115,6 +118,8 @@ private slots:
     void menuPosition();
     void trayIcon_data();
     void trayIcon();
+    void iconBadge_data();
+    void iconBadge();
     void flashingAlternatesWithinItsPair();
     void toolTip_data();
     void toolTip();
@@ -414,6 +419,45 @@ void tst_AlertPieces::trayIcon()
     QFETCH(QString, icon);
 
     QCOMPARE(AlertTexts::trayIconFor(active, failed), icon);
+}
+
+void tst_AlertPieces::iconBadge_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("none") << 0 << QString();
+    QTest::newRow("seven") << 7 << QStringLiteral("7");
+    QTest::newRow("ninety-nine") << 99 << QStringLiteral("99");
+    QTest::newRow("a hundred and twenty") << 120 << QStringLiteral("99+");
+}
+
+// The badge's words, and the icon as the tray gets it at 22 pixels: the
+// state icon untouched at 0, a red badge in the lower right corner
+// otherwise. The pictures are saved as artifacts to be looked at.
+void tst_AlertPieces::iconBadge()
+{
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    QCOMPARE(IconBadge::text(count), text);
+
+    const QIcon state(QString::fromLatin1(AlertTexts::problemIcon));
+    const QImage badged = IconBadge::withCount(state, count).pixmap(22, 22).toImage();
+    if (text.isEmpty()) {
+        QCOMPARE(badged.convertToFormat(QImage::Format_ARGB32),
+                 state.pixmap(22, 22).toImage().convertToFormat(QImage::Format_ARGB32));
+    } else {
+        const QImage plain =
+            state.pixmap(22, 22).scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation).toImage();
+        QCOMPARE(badged.size(), QSize(22, 22));
+        const QColor corner = badged.pixelColor(19, 19);
+        QVERIFY2(corner.red() > 150 && corner.green() < 80 && corner.blue() < 80, qPrintable(corner.name()));
+        QCOMPARE(badged.pixelColor(1, 1), plain.pixelColor(1, 1));
+    }
+    QDir().mkpath(QStringLiteral(VIGITRAY_ARTIFACTS_DIR));
+    QVERIFY(IconBadge::withCount(state, count)
+                .pixmap(64, 64)
+                .save(QStringLiteral(VIGITRAY_ARTIFACTS_DIR "/tray-icon-%1.png").arg(count)));
 }
 
 void tst_AlertPieces::flashingAlternatesWithinItsPair()

@@ -60,6 +60,7 @@ private slots:
     void noProfileShowsLockedDefaults();
     void trayClickOption_data();
     void trayClickOption();
+    void countOnIconOption();
 
     void showThenReadGivesTheRecord_data();
     void showThenReadGivesTheRecord();
@@ -258,6 +259,24 @@ void tst_ConfigForm::trayClickOption()
     QVERIFY(!ui.cbAvoidOverlapMsgs->isChecked());
     QVERIFY(ui.cbDisableLocalization->isChecked());
     QCOMPARE(ui.spinBoxGroupAbove->value(), stored + 20);
+}
+
+// The count on the tray icon: on unless the store says otherwise, and kept
+// off once the box is unticked and the window saved.
+void tst_ConfigForm::countOnIconOption()
+{
+    writeStore(QList<ServerConfig>{loopbackProfile(QStringLiteral("p"), false)});
+    ModalAnswerer answerer;
+    Vigitray agent;
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
+    agent.configurationWindow().showAndReadConfig();
+    QVERIFY(ui.cbShowCountOnIcon->isChecked());
+    click(ui.cbShowCountOnIcon);
+    click(ui.btnOk);
+    QTRY_VERIFY(!agent.configurationWindow().isVisible());
+    QCOMPARE(store().value(QStringLiteral("CommonSettings/ShowCountOnIcon")), QVariant(false));
+    agent.configurationWindow().showAndReadConfig();
+    QVERIFY(!ui.cbShowCountOnIcon->isChecked());
 }
 
 void tst_ConfigForm::showThenReadGivesTheRecord_data()

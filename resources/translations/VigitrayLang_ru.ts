@@ -1288,6 +1288,10 @@ Data obtained (%1): %2</source>
         <translation>Общие настройки</translation>
     </message>
     <message>
+        <source>Show the number of problems on the tray icon</source>
+        <translation>Показывать число проблем на значке в трее</translation>
+    </message>
+    <message>
         <source>Avoid the overlapping of popup messages</source>
         <translation>Не допускать наложения всплывающих сообщений</translation>
     </message>

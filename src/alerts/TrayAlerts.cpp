@@ -2,6 +2,7 @@
 
 #include "AlertTexts.h"
 #include "AnnouncementBurst.h"
+#include "IconBadge.h"
 #include "InformationWindow.h"
 #include "ObjectsMenu.h"
 #include "ObjectsMenuModel.h"
@@ -120,7 +121,7 @@ void TrayAlerts::showTrayIcon()
 
 void TrayAlerts::makeTrayIcon()
 {
-    auto fresh = std::make_unique<QSystemTrayIcon>(trayIcons.value(shownTrayIcon));
+    auto fresh = std::make_unique<QSystemTrayIcon>(shownIcon());
     fresh->setToolTip(trayToolTip);
     fresh->setContextMenu(trayMenu);
     connect(fresh.get(), &QSystemTrayIcon::activated, this, &TrayAlerts::trayIconActivated);
@@ -132,11 +133,28 @@ void TrayAlerts::makeTrayIcon()
 void TrayAlerts::setTrayIcon(const QString &path)
 {
     shownTrayIcon = path;
-    auto icon = trayIcons.constFind(path);
-    if (icon == trayIcons.constEnd())
-        icon = trayIcons.insert(path, QIcon(path));
     if (trayIcon)
-        trayIcon->setIcon(*icon);
+        trayIcon->setIcon(shownIcon());
+}
+
+QIcon TrayAlerts::shownIcon()
+{
+    auto icon = trayIcons.constFind(shownTrayIcon);
+    if (icon == trayIcons.constEnd())
+        icon = trayIcons.insert(shownTrayIcon, QIcon(shownTrayIcon));
+    const int count = showCount ? unhandledCount : 0;
+    if (count == 0)
+        return *icon;
+    auto badged = badgedIcons.constFind(shownTrayIcon);
+    if (badged == badgedIcons.constEnd())
+        badged = badgedIcons.insert(shownTrayIcon, IconBadge::withCount(*icon, count));
+    return *badged;
+}
+
+void TrayAlerts::setShowCountOnIcon(bool show)
+{
+    showCount = show;
+    setTrayIcon(shownTrayIcon);
 }
 
 void TrayAlerts::updateTrayIcon()
@@ -147,6 +165,7 @@ void TrayAlerts::updateTrayIcon()
 void TrayAlerts::updateTrayToolTip()
 {
     QList<AlertTexts::ProfileState> profiles;
+    int unhandled = 0;
     for (const ServerSession *session : sessions) {
         if (!session->isRunning())
             continue;
@@ -160,6 +179,13 @@ void TrayAlerts::updateTrayToolTip()
         profile.lastKnown = session->showsLastKnown();
         profile.noAnswerSince = session->noAnswerTime();
         profiles.append(profile);
+        unhandled += qMax(0, profile.counts.hosts + profile.counts.services - profile.counts.handledHosts
+                                 - profile.counts.handledServices);
+    }
+    if (unhandled != unhandledCount) {
+        unhandledCount = unhandled;
+        badgedIcons.clear();
+        setTrayIcon(shownTrayIcon);
     }
     trayToolTip = AlertTexts::toolTip(profiles);
     if (trayIcon)

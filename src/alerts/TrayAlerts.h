@@ -44,6 +44,9 @@ public:
     void setAvoidOverlappingMessages(bool avoid) { popups.setAvoidOverlapping(avoid); }
     void setLeftClickMenu(int numMenuOnLmk) { leftClickMenu = numMenuOnLmk; }
     int leftClickMenuKind() const;
+    // The number of unhandled problems of all profiles in a badge on the icon.
+    void setShowCountOnIcon(bool show);
+    int iconCount() const { return showCount ? unhandledCount : 0; }
     void setGroupAnnouncementsAbove(int count) { groupAbove = count; }
     // Where HostDown.wav and HostUp.wav are read from.
     void setSoundDirectory(const QString &directory) { soundDirectory = directory; }
@@ -117,6 +120,8 @@ private:
     // On Wayland the toolkit's icon only docks if a panel was there when the
     // first icon was made: without one it waits for the panel.
     void makeTrayIcon();
+    // The icon of shownTrayIcon, with the badge when there is one.
+    QIcon shownIcon();
     // The free area of the screen the tray icon is on.
     QRect popupArea() const;
     void showPopup(QWidget *popup, const ServerConfig &config, int changes, int problems);
@@ -135,6 +140,10 @@ private:
     QPointer<QMenu> trayMenu;
     QString trayToolTip = QStringLiteral("Vigitray");
     bool trayIconWanted = false;
+    bool showCount = true;
+    int unhandledCount = 0;
+    // Badged icons for the current count only.
+    QHash<QString, QIcon> badgedIcons;
     QTimer flashTimer;
     PopupShelf popups;
     NotificationAlerts notifications;

@@ -447,6 +447,7 @@ void ConfigurationWindow::setProfileControlsLocked(bool locked)
 void ConfigurationWindow::showCommonSettings()
 {
     ui.cbAvoidOverlapMsgs->setChecked(common.AvoidOverlappingMessages);
+    ui.cbShowCountOnIcon->setChecked(common.ShowCountOnIcon);
     ui.cbDisableAutoUpdate->setChecked(common.DisableAutoUpdate);
     ui.cbDisableLocalization->setChecked(common.DisableLocalization);
     ui.cbStartAtLogin->setChecked(AutostartEntry::isEnabled());
@@ -568,6 +569,7 @@ void ConfigurationWindow::configSaveAndClose()
 {
     CommonSettings chosen = common;
     chosen.AvoidOverlappingMessages = ui.cbAvoidOverlapMsgs->isChecked();
+    chosen.ShowCountOnIcon = ui.cbShowCountOnIcon->isChecked();
     chosen.DisableLocalization = ui.cbDisableLocalization->isChecked();
     chosen.DisableAutoUpdate = ui.cbDisableAutoUpdate->isChecked();
     chosen.NumMenuOnLMK = ui.rbHostOnLMK->isChecked() ? 1 : ui.rbSrvcsOnLMK->isChecked() ? 2 : 0;

@@ -209,6 +209,8 @@ void Vigitray::applyCommonSettings(const CommonSettings &chosen)
 
     common.AvoidOverlappingMessages = chosen.AvoidOverlappingMessages;
     settings->setValue(QStringLiteral("AvoidOverlappingMessages"), common.AvoidOverlappingMessages);
+    common.ShowCountOnIcon = chosen.ShowCountOnIcon;
+    settings->setValue(QStringLiteral("ShowCountOnIcon"), common.ShowCountOnIcon);
 
     if (chosen.DisableLocalization != common.DisableLocalization) {
         common.DisableLocalization = chosen.DisableLocalization;
@@ -379,6 +381,7 @@ QSystemTrayIcon &Vigitray::systemTrayIcon()
 void Vigitray::applyAlertSettings()
 {
     alerts->setAvoidOverlappingMessages(common.AvoidOverlappingMessages);
+    alerts->setShowCountOnIcon(common.ShowCountOnIcon);
     alerts->setLeftClickMenu(common.NumMenuOnLMK);
     alerts->setGroupAnnouncementsAbove(common.GroupAnnouncementsAbove);
     alerts->setSoundDirectory(appDir.path());
