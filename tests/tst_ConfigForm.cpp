@@ -122,8 +122,10 @@ void tst_ConfigForm::opensCentredOnTheFirstProfile()
     agent.configurationWindow().showAndReadConfig();
     QVERIFY(agent.configurationWindow().isVisible());
     const QRect screen = agent.configurationWindow().screen()->geometry();
-    // 505 wide as asked, widened to the form's minimum of 540.
-    QCOMPARE(agent.configurationWindow().geometry(), QRect(screen.width() / 2 - 252, screen.height() / 2 - 220, 540, 440));
+    // 505 x 440 as asked, grown to what the form's fields need (540 wide at least).
+    QCOMPARE(agent.configurationWindow().geometry().topLeft(), QPoint(screen.width() / 2 - 252, screen.height() / 2 - 220));
+    QCOMPARE(agent.configurationWindow().size(),
+             QSize(540, 440).expandedTo(agent.configurationWindow().minimumSizeHint()));
     QCOMPARE(ui.tabMain->currentIndex(), 0);
     QCOMPARE(ui.tabConfig->currentIndex(), 0);
     QCOMPARE(ui.cboxProfileName->count(), 2);

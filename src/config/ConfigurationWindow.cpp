@@ -10,6 +10,7 @@
 #include "ServerSession.h"
 #include "SettingsStore.h"
 
+#include <QLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -252,6 +253,11 @@ void ConfigurationWindow::showAndReadConfig(QString profileName)
         showConfigInForm(profileName);
     }
     show();
+    // The form's own size is too small for its fields, the more so in Russian;
+    // what they need is known once the window is laid out.
+    if (layout())
+        layout()->activate();
+    resize(size().expandedTo(minimumSizeHint()));
 }
 
 void ConfigurationWindow::showConfigInForm(const QString &profileName)
