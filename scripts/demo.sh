@@ -60,7 +60,7 @@ flipper_pid=""
 x_pids=()
 keep_work=0
 cleanup() {
-    trap - EXIT INT TERM
+    trap - EXIT INT TERM HUP
     [ -n "$flipper_pid" ] && kill "$flipper_pid" 2>/dev/null || true
     if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
         kill "$app" 2>/dev/null || true
@@ -75,7 +75,7 @@ cleanup() {
     fi
 }
 trap cleanup EXIT
-trap 'echo; say "stopping"; exit 130' INT TERM
+trap 'echo; say "stopping"; exit 130' INT TERM HUP
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
@@ -90,12 +90,16 @@ say "starting a local Nagios 4 on 127.0.0.1:$port"
 # --- An X display with a tray -----------------------------------------------
 display=${DISPLAY:-}
 if [ "$check" = 1 ] || [ -z "$display" ]; then
-    Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
+    # The X server, the tray host and vigitray also get SIGTERM should this
+    # script be killed outright.
+    setpriv --pdeathsig TERM Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp \
+        5>"$work/display" >/dev/null 2>&1 </dev/null &
     x_pids+=($!)
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
     [ -s "$work/display" ] || fail "Xvfb did not start"
     display=":$(head -n1 "$work/display")"
-    DISPLAY=$display trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
+    DISPLAY=$display setpriv --pdeathsig TERM trayer --edge top --align right --widthtype request --height 24 \
+        >/dev/null 2>&1 </dev/null &
     x_pids+=($!)
     for _ in $(seq 100); do
         DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -q '"panel": ("panel" "trayer")' && break
@@ -163,7 +167,7 @@ flipper_pid=$!
 # --- Vigitray -----------------------------------------------------------------
 env HOME="$home" XDG_CONFIG_HOME="$home/.config" DISPLAY="$display" \
     DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent \
-    "$build/src/vigitray" >"$work/vigitray.log" 2>&1 &
+    setpriv --pdeathsig TERM "$build/src/vigitray" >"$work/vigitray.log" 2>&1 </dev/null &
 app=$!
 
 if [ "$check" = 0 ]; then
@@ -176,7 +180,11 @@ if [ "$check" = 0 ]; then
     status=$?
     set -e
     app=""
-    say "vigitray ended (exit code $status); stopping the local Nagios"
+    if [ "${#x_pids[@]}" -gt 0 ]; then
+        say "vigitray ended (exit code $status); stopping the local Nagios, the X server and the tray host"
+    else
+        say "vigitray ended (exit code $status); stopping the local Nagios"
+    fi
     exit 0
 fi
 
@@ -185,12 +193,7 @@ keep_work=1
 x() { DISPLAY=$display "$@"; }
 
 # The icon is in the tray once a vigitray window sits inside trayer's panel.
-icon_geometry() {
-    x xwininfo -root -tree 2>/dev/null | awk '
-        /"panel": \("panel" "trayer"\)/ { inpanel = 1; indent = match($0, /[^ ]/); next }
-        inpanel && match($0, /[^ ]/) <= indent { inpanel = 0 }
-        inpanel && /"vigitray"/ { print $(NF-1), $NF; exit }'
-}
+icon_geometry() { x bash tests/support/tray-icon-geometry.sh; }
 geometry=""
 for _ in $(seq 300); do
     kill -0 "$app" 2>/dev/null || { tail -20 "$work/vigitray.log" >&2; fail "vigitray ended early"; }

@@ -3,6 +3,7 @@
 #include "AlertTexts.h"
 #include "AnnouncementBurst.h"
 #include "IconBadge.h"
+#include "DockedTrayMessage.h"
 #include "InformationWindow.h"
 #include "ObjectsMenu.h"
 #include "ObjectsMenuModel.h"
@@ -88,8 +89,8 @@ void TrayAlerts::showTrayMessage(const QString &title, const QString &text, QSys
     shownTrayText = text;
     if (notifications.isAvailable())
         notifications.showMessage(title, text, icon == QSystemTrayIcon::Critical);
-    else if (trayIcon)
-        trayIcon->showMessage(title, text, icon, milliseconds);
+    else if (trayMessage)
+        trayMessage->show(title, text, icon, milliseconds);
 }
 
 void TrayAlerts::forgetTrayMessageTarget()
@@ -126,7 +127,10 @@ void TrayAlerts::makeTrayIcon()
     fresh->setContextMenu(trayMenu);
     connect(fresh.get(), &QSystemTrayIcon::activated, this, &TrayAlerts::trayIconActivated);
     connect(fresh.get(), &QSystemTrayIcon::messageClicked, this, &TrayAlerts::trayMessageClicked);
+    auto message = std::make_unique<DockedTrayMessage>(*fresh);
+    trayMessage.reset();
     trayIcon = std::move(fresh);
+    trayMessage = std::move(message);
     trayIcon->setVisible(trayIconWanted);
 }
 

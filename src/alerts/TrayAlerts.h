@@ -25,6 +25,7 @@
 
 class AnnouncementBurst;
 class TrayHostWatcher;
+class DockedTrayMessage;
 class QAction;
 class QMenu;
 class QSoundEffect;
@@ -59,6 +60,7 @@ public:
     NotificationAlerts &desktopNotifications() { return notifications; }
 
     // Every balloon goes through here; the last one stays readable for tests.
+    // One raised before the icon has docked is shown once it has.
     void showTrayMessage(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
                          int milliseconds);
     QString lastTrayMessageTitle() const { return shownTrayTitle; }
@@ -144,6 +146,8 @@ private:
     int unhandledCount = 0;
     // Badged icons for the current count only.
     QHash<QString, QIcon> badgedIcons;
+    // Made anew with the icon, whose message it hands on.
+    std::unique_ptr<DockedTrayMessage> trayMessage;
     QTimer flashTimer;
     PopupShelf popups;
     NotificationAlerts notifications;

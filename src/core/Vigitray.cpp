@@ -139,7 +139,9 @@ void Vigitray::setUpTrayIcon()
 
 void Vigitray::connectSignals()
 {
-    connect(ui.actionQuit, &QAction::triggered, qApp, &QCoreApplication::quit);
+    // exit(), not quit(): quit() first asks every window to close, which the
+    // configuration window refuses (it only hides), so Exit would do nothing.
+    connect(ui.actionQuit, &QAction::triggered, qApp, [] { QCoreApplication::exit(0); });
     connect(ui.actionConfig, &QAction::triggered, window.get(), qOverload<>(&ConfigurationWindow::showAndReadConfig));
     connect(ui.actionCloseAll, &QAction::triggered, alerts, &TrayAlerts::closeAllPopups);
     connect(alerts, &TrayAlerts::configurationRequested, window.get(),
