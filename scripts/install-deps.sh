@@ -39,6 +39,7 @@ test_packages=(
     clang libclang-rt-14-dev desktop-file-utils
     lintian appstream man-db
     debootstrap
+    sway waybar mako-notifier xwayland qt6-wayland libnotify-bin
 )
 # System services of those packages that the tests run privately instead:
 # when this script installs one, it is neither started now nor at boot (the

@@ -4,18 +4,20 @@
 // summary of a burst of changes.
 #include "AlertTexts.h"
 #include "AnnouncementBurst.h"
+#include "IconBadge.h"
 #include "ObjectsMenuModel.h"
 #include "PopupPlacement.h"
 #include "ServerConfig.h"
 #include "TestMain.h"
 
+#include <QDir>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
 
 using ObjectsMenuModel::Entry;
 using ObjectsMenuModel::ProfileProblems;
 
-Q_DECLARE_METATYPE(PopupPlacement::Cascade)
 
 namespace {
 
@@ -106,13 +108,18 @@ class tst_AlertPieces : public QObject
 private slots:
     void popupCascade_data();
     void popupCascade();
+    void cascadeStaysOnTheScreen();
+    void freePlace_data();
+    void freePlace();
     void popupsSideBySide_data();
     void popupsSideBySide();
-    void tallPopupsSideBySide();
+    void freedPlacesAreTakenAgain();
     void menuPosition_data();
     void menuPosition();
     void trayIcon_data();
     void trayIcon();
+    void iconBadge_data();
+    void iconBadge();
     void flashingAlternatesWithinItsPair();
     void toolTip_data();
     void toolTip();
@@ -121,6 +128,10 @@ private slots:
     void menuLastKnownProblems();
     void trayMessage_data();
     void trayMessage();
+    void notificationText_data();
+    void notificationText();
+    void pollMessageText_data();
+    void pollMessageText();
     void webLinks_data();
     void webLinks();
     void objectAnchorIsEscaped_data();
@@ -145,87 +156,217 @@ private slots:
     void burstSummary();
 };
 
-// One step from a given position without the side-by-side option: 15 pixels
-// down and to the right, back to 100 past the right or bottom limit.
+// One step of the cascade (overlapping allowed): 15 pixels down and to the
+// right, back to 100 near the right or bottom edge, and back sooner when the
+// window would reach past the free area.
 void tst_AlertPieces::popupCascade_data()
 {
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QSize>("window");
     QTest::addColumn<QPoint>("from");
     QTest::addColumn<QPoint>("to");
 
-    QTest::newRow("first window") << QPoint(100, 100) << QPoint(115, 115);
-    QTest::newRow("second window") << QPoint(115, 115) << QPoint(130, 130);
-    QTest::newRow("at both limits") << QPoint(880, 804) << QPoint(895, 819);
-    QTest::newRow("below the bottom limit") << QPoint(400, 805) << QPoint(415, 100);
-    QTest::newRow("past the right limit") << QPoint(895, 300) << QPoint(100, 315);
-    QTest::newRow("past both") << QPoint(900, 900) << QPoint(100, 100);
+    const QRect large(QPoint(0, 0), screen1280);
+    const QSize plain(280, 121);
+    QTest::newRow("first window") << large << plain << QPoint(100, 100) << QPoint(115, 115);
+    QTest::newRow("second window") << large << plain << QPoint(115, 115) << QPoint(130, 130);
+    QTest::newRow("at both limits") << large << plain << QPoint(880, 804) << QPoint(895, 819);
+    QTest::newRow("below the bottom limit") << large << plain << QPoint(400, 805) << QPoint(415, 100);
+    QTest::newRow("past the right limit") << large << plain << QPoint(895, 300) << QPoint(100, 315);
+    QTest::newRow("past both") << large << plain << QPoint(900, 900) << QPoint(100, 100);
+    // A tall window wraps before its lower part would leave the screen.
+    QTest::newRow("tall window, 1024 x 768")
+        << QRect(0, 0, 1024, 768) << QSize(280, 400) << QPoint(100, 400) << QPoint(115, 100);
+    QTest::newRow("tall window at the limit")
+        << QRect(0, 0, 1024, 768) << QSize(280, 400) << QPoint(100, 352) << QPoint(115, 367);
+    // Higher than the whole area: as high up as it goes.
+    QTest::newRow("window higher than the screen")
+        << QRect(0, 0, 1024, 768) << QSize(280, 900) << QPoint(100, 100) << QPoint(115, 0);
+    // A second screen to the right, below a panel: offsets from its free area.
+    QTest::newRow("second screen") << QRect(1280, 24, 1024, 744) << plain << QPoint(100, 100)
+                                   << QPoint(1395, 139);
 }
 
 void tst_AlertPieces::popupCascade()
 {
+    QFETCH(QRect, area);
+    QFETCH(QSize, window);
     QFETCH(QPoint, from);
     QFETCH(QPoint, to);
 
-    // The flags play no part here, whichever way they stand.
-    for (bool flag : {true, false}) {
-        PopupPlacement::Cascade cascade{from, flag, flag};
-        PopupPlacement::step(cascade, screen1280, false, QSize(7, 30));
-        QCOMPARE(cascade.position, to);
+    PopupPlacement::Cascade cascade{from};
+    QCOMPARE(PopupPlacement::step(cascade, area, window), to);
+}
+
+// A long cascade of windows of every height on small screens: every window
+// lies wholly inside the free area.
+void tst_AlertPieces::cascadeStaysOnTheScreen()
+{
+    for (const QRect &area : {QRect(0, 0, 1024, 768), QRect(0, 24, 1280, 776), QRect(1280, 0, 800, 600)}) {
+        PopupPlacement::Cascade cascade;
+        for (int i = 0; i < 200; ++i) {
+            const QSize window(280, 121 + (i * 37) % 300);
+            const QRect placed(PopupPlacement::step(cascade, area, window), window);
+            QVERIFY2(area.contains(placed), qPrintable(QStringLiteral("window %1 at %2,%3 %4x%5")
+                                                           .arg(i)
+                                                           .arg(placed.x())
+                                                           .arg(placed.y())
+                                                           .arg(placed.width())
+                                                           .arg(placed.height())));
+        }
     }
+}
+
+void tst_AlertPieces::freePlace_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QList<QRect>>("taken");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QPoint>("place");
+
+    const QRect area(0, 0, 1280, 800);
+    const QSize popup(280, 160);
+    QTest::newRow("nothing open") << area << QList<QRect>{} << popup << true << QPoint(0, 0);
+    QTest::newRow("below the first") << area << QList<QRect>{{0, 0, 280, 160}} << popup << true << QPoint(0, 160);
+    QTest::newRow("into the gap a closed one left")
+        << area << QList<QRect>{{0, 0, 280, 160}, {0, 320, 280, 160}} << popup << true << QPoint(0, 160);
+    QTest::newRow("a gap too small is passed over")
+        << area << QList<QRect>{{0, 0, 280, 160}, {0, 300, 280, 160}} << popup << true << QPoint(0, 460);
+    QTest::newRow("column full: the next column")
+        << area
+        << QList<QRect>{{0, 0, 280, 160}, {0, 160, 280, 160}, {0, 320, 280, 160}, {0, 480, 280, 160},
+                        {0, 640, 280, 160}}
+        << popup << true << QPoint(280, 0);
+    QTest::newRow("the last row would reach past the bottom")
+        << area << QList<QRect>{{0, 0, 280, 160}, {0, 160, 280, 160}, {0, 320, 280, 160}, {0, 480, 280, 200}}
+        << popup << true << QPoint(280, 0);
+    QTest::newRow("below a panel") << QRect(0, 24, 1280, 776) << QList<QRect>{} << popup << true << QPoint(0, 24);
+    QTest::newRow("second screen") << QRect(1280, 0, 1024, 768) << QList<QRect>{{0, 0, 280, 160}} << popup << true
+                                   << QPoint(1280, 0);
+    QTest::newRow("larger than the screen") << QRect(0, 0, 1024, 768) << QList<QRect>{} << QSize(280, 800) << false
+                                            << QPoint();
+    QList<QRect> full;
+    for (int x = 0; x + 280 <= 1024; x += 280)
+        for (int y = 0; y + 121 <= 768; y += 121)
+            full << QRect(x, y, 280, 121);
+    QTest::newRow("screen full") << QRect(0, 0, 1024, 768) << full << QSize(280, 121) << false << QPoint();
+    QTest::newRow("room only in the strip at the right")
+        << QRect(0, 0, 1024, 768) << full << QSize(184, 121) << true << QPoint(840, 0);
+}
+
+void tst_AlertPieces::freePlace()
+{
+    QFETCH(QRect, area);
+    QFETCH(QList<QRect>, taken);
+    QFETCH(QSize, size);
+    QFETCH(bool, found);
+    QFETCH(QPoint, place);
+
+    QPoint got;
+    QCOMPARE(PopupPlacement::findFreePlace(area, taken, size, &got), found);
+    if (found)
+        QCOMPARE(got, place);
 }
 
 void tst_AlertPieces::popupsSideBySide_data()
 {
+    QTest::addColumn<QRect>("area");
     QTest::addColumn<QSize>("frameExtra");
-    QTest::addColumn<int>("windowHeight");
-    QTest::addColumn<QList<QPoint>>("positions");
+    QTest::addColumn<QList<int>>("heights");
+    QTest::addColumn<int>("expectedPopups");
 
-    QTest::newRow("no frame") << QSize(0, 0) << 121
-                              << QList<QPoint>{{380, 221}, {660, 342}, {940, 463}, {100, 584},
-                                               {380, 705}, {660, 826}, {940, 100}, {380, 221}};
-    // A frame of 10 x 30 pixels around the configuration window widens every step.
-    QTest::newRow("framed") << QSize(10, 30) << 121
-                            << QList<QPoint>{{390, 251}, {680, 402}, {970, 553}, {100, 704},
-                                             {390, 855}, {680, 100}, {970, 251}, {380, 402}};
-    // Popups with the plugin's output are taller; each next one starts below all of it.
-    QTest::newRow("taller windows") << QSize(0, 0) << 160
-                                    << QList<QPoint>{{380, 221}, {660, 381}, {940, 541}, {100, 701},
-                                                     {380, 861}, {660, 100}, {940, 260}, {380, 420}};
+    // Plain popups are 121 pixels high, with the plugin's output and "since"
+    // about 160; in Russian the texts are longer but the popups as high.
+    const QList<int> plain{121};
+    const QList<int> withOutput{160};
+    const QList<int> mixed{121, 160, 121, 200, 140};
+    // At 1280 x 800, 4 columns of 6 plain popups, one place kept for the
+    // summary; at 1024 x 768 with the output, 3 columns of 4 with the
+    // summary's place below them.
+    QTest::newRow("1280 x 800, plain") << QRect(0, 0, 1280, 800) << QSize(0, 0) << plain << 23;
+    QTest::newRow("1280 x 800, with output") << QRect(0, 0, 1280, 800) << QSize(0, 0) << withOutput << 19;
+    QTest::newRow("1024 x 768, plain") << QRect(0, 0, 1024, 768) << QSize(0, 0) << plain << 17;
+    QTest::newRow("1024 x 768, with output") << QRect(0, 0, 1024, 768) << QSize(0, 0) << withOutput << 12;
+    QTest::newRow("1024 x 768, mixed heights") << QRect(0, 0, 1024, 768) << QSize(0, 0) << mixed << -1;
+    QTest::newRow("framed, below a panel") << QRect(0, 30, 1280, 770) << QSize(10, 30) << withOutput << 15;
+    QTest::newRow("second screen, framed") << QRect(1280, 0, 800, 600) << QSize(4, 24) << mixed << -1;
+    QTest::newRow("screen lower than two popups") << QRect(0, 0, 600, 250) << QSize(0, 0) << withOutput << 1;
 }
 
-// Eight windows from the start position, with the side-by-side option: the
-// wraps alternate between the two columns and the two rows.
+// Sixty changes in a row: each popup goes to a free place inside the area,
+// none meets another or the summary, and once the screen is full the rest go
+// into the summary, which lies inside the area too.
 void tst_AlertPieces::popupsSideBySide()
 {
+    QFETCH(QRect, area);
     QFETCH(QSize, frameExtra);
-    QFETCH(int, windowHeight);
-    QFETCH(QList<QPoint>, positions);
+    QFETCH(QList<int>, heights);
+    QFETCH(int, expectedPopups);
 
-    PopupPlacement::Cascade cascade{QPoint(100, 100), true, true};
-    QList<QPoint> placed;
-    for (int i = 0; i < positions.size(); ++i) {
-        PopupPlacement::step(cascade, screen1280, true, frameExtra);
-        cascade.lastHeight = windowHeight;
-        placed << cascade.position;
+    const QSize summary = QSize(280, 121) + frameExtra;
+    QList<QRect> taken;
+    bool summaryOpen = false;
+    int inSummary = 0;
+    for (int i = 0; i < 60; ++i) {
+        const QSize window = QSize(280, heights.at(i % heights.size())) + frameExtra;
+        const PopupPlacement::Decision decision =
+            PopupPlacement::placeBesideOthers(area, taken, window, summary, summaryOpen);
+        const QRect placed(decision.position, decision.toSummary ? summary : window);
+        if (decision.toSummary) {
+            ++inSummary;
+            if (summaryOpen)
+                continue;
+            summaryOpen = true;
+        }
+        QVERIFY2(area.contains(placed), qPrintable(QStringLiteral("window %1 leaves the area").arg(i)));
+        for (const QRect &other : std::as_const(taken))
+            QVERIFY2(!other.intersects(placed), qPrintable(QStringLiteral("window %1 overlaps another").arg(i)));
+        taken << placed;
     }
-    QCOMPARE(placed, positions);
+    QVERIFY(summaryOpen);
+    const int popups = 60 - inSummary;
+    QVERIFY(popups >= 1);
+    if (expectedPopups >= 0)
+        QCOMPARE(popups, expectedPopups);
 }
 
-// A long run of popups with the plugin's output (157 pixels tall): of any
-// eight placed one after the other, none covers a part of another.
-void tst_AlertPieces::tallPopupsSideBySide()
+// Popups closed after the screen filled: the next change takes a freed
+// place while the summary stays; after all were closed the next ones start
+// again at the top-left corner, one below the other, never on one spot.
+void tst_AlertPieces::freedPlacesAreTakenAgain()
 {
-    const int height = 157;
-    PopupPlacement::Cascade cascade{QPoint(100, 100), true, true};
-    QList<QRect> placed;
-    for (int i = 0; i < 40; ++i) {
-        PopupPlacement::step(cascade, screen1280, true, QSize(0, 0));
-        cascade.lastHeight = height;
-        placed << QRect(cascade.position, QSize(280, height));
+    const QRect area(0, 0, 1024, 768);
+    const QSize popup(280, 160);
+    const QSize summary(280, 121);
+    QList<QRect> taken;
+    bool summaryOpen = false;
+    QRect summaryRect;
+    for (int i = 0; i < 20; ++i) {
+        const auto decision = PopupPlacement::placeBesideOthers(area, taken, popup, summary, summaryOpen);
+        if (!decision.toSummary) {
+            taken << QRect(decision.position, popup);
+        } else if (!summaryOpen) {
+            summaryOpen = true;
+            summaryRect = QRect(decision.position, summary);
+        }
     }
-    for (int i = 0; i < placed.size(); ++i) {
-        for (int j = i + 1; j < qMin(int(placed.size()), i + 8); ++j)
-            QVERIFY2(!placed.at(i).intersects(placed.at(j)), qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+    QVERIFY(summaryOpen);
+    const QRect closed = taken.takeAt(4);
+    auto decision = PopupPlacement::placeBesideOthers(area, QList<QRect>(taken) << summaryRect, popup, summary, true);
+    QVERIFY(!decision.toSummary);
+    QCOMPARE(decision.position, closed.topLeft());
+
+    // "Close all messages", then a new batch.
+    taken.clear();
+    QList<QPoint> corners;
+    for (int i = 0; i < 3; ++i) {
+        decision = PopupPlacement::placeBesideOthers(area, taken, popup, summary, false);
+        QVERIFY(!decision.toSummary);
+        taken << QRect(decision.position, popup);
+        corners << decision.position;
     }
+    QCOMPARE(corners, (QList<QPoint>{{0, 0}, {0, 160}, {0, 320}}));
 }
 
 void tst_AlertPieces::menuPosition_data()
@@ -278,6 +419,45 @@ void tst_AlertPieces::trayIcon()
     QFETCH(QString, icon);
 
     QCOMPARE(AlertTexts::trayIconFor(active, failed), icon);
+}
+
+void tst_AlertPieces::iconBadge_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("none") << 0 << QString();
+    QTest::newRow("seven") << 7 << QStringLiteral("7");
+    QTest::newRow("ninety-nine") << 99 << QStringLiteral("99");
+    QTest::newRow("a hundred and twenty") << 120 << QStringLiteral("99+");
+}
+
+// The badge's words, and the icon as the tray gets it at 22 pixels: the
+// state icon untouched at 0, a red badge in the lower right corner
+// otherwise. The pictures are saved as artifacts to be looked at.
+void tst_AlertPieces::iconBadge()
+{
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    QCOMPARE(IconBadge::text(count), text);
+
+    const QIcon state(QString::fromLatin1(AlertTexts::problemIcon));
+    const QImage badged = IconBadge::withCount(state, count).pixmap(22, 22).toImage();
+    if (text.isEmpty()) {
+        QCOMPARE(badged.convertToFormat(QImage::Format_ARGB32),
+                 state.pixmap(22, 22).toImage().convertToFormat(QImage::Format_ARGB32));
+    } else {
+        const QImage plain =
+            state.pixmap(22, 22).scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation).toImage();
+        QCOMPARE(badged.size(), QSize(22, 22));
+        const QColor corner = badged.pixelColor(19, 19);
+        QVERIFY2(corner.red() > 150 && corner.green() < 80 && corner.blue() < 80, qPrintable(corner.name()));
+        QCOMPARE(badged.pixelColor(1, 1), plain.pixelColor(1, 1));
+    }
+    QDir().mkpath(QStringLiteral(VIGITRAY_ARTIFACTS_DIR));
+    QVERIFY(IconBadge::withCount(state, count)
+                .pixmap(64, 64)
+                .save(QStringLiteral(VIGITRAY_ARTIFACTS_DIR "/tray-icon-%1.png").arg(count)));
 }
 
 void tst_AlertPieces::flashingAlternatesWithinItsPair()
@@ -454,6 +634,63 @@ void tst_AlertPieces::trayMessage()
 
     QCOMPARE(AlertTexts::trayMessageTitle(info), title);
     QCOMPARE(AlertTexts::trayMessageText(info, QStringLiteral("Main office"), activeSessions), text);
+}
+
+// A notification says what the tray message says, then for a problem the
+// plugin's first line and since when, where the source tells them.
+void tst_AlertPieces::notificationText_data()
+{
+    QTest::addColumn<NagiosObjectInfo>("info");
+    QTest::addColumn<int>("sessions");
+    QTest::addColumn<QString>("text");
+
+    const qint64 at = QDateTime(QDate(2026, 12, 15), QTime(12, 2, 11)).toMSecsSinceEpoch();
+    NagiosObjectInfo down = object(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN"));
+    QTest::newRow("pages: no details") << down << 1 << QStringLiteral("Name: web01\nStatus: HOSTDOWN");
+    NagiosObjectInfo disk = object(1, 0, QStringLiteral("Disk:db01"), QStringLiteral("CRITICAL"));
+    disk.pluginOutput = QStringLiteral("  DISK CRITICAL <b>81 MB</b> & falling \nsecond line");
+    disk.lastStateChange = at;
+    QTest::newRow("json: output and since, as plain text")
+        << disk << 1
+        << QStringLiteral("Name: Disk:db01\nStatus: CRITICAL\nDISK CRITICAL <b>81 MB</b> & falling\n"
+                          "since 12:02:11 15.12.2026");
+    QTest::newRow("two profiles") << down << 2
+                                  << QStringLiteral("Profile 'Lab'\nName: web01\nStatus: HOSTDOWN");
+    NagiosObjectInfo up = disk;
+    up.objectState = 1;
+    QTest::newRow("recovery: the problem's output is not repeated")
+        << up << 1 << QStringLiteral("Name: Disk:db01\nStatus: Service UP");
+}
+
+void tst_AlertPieces::notificationText()
+{
+    QFETCH(NagiosObjectInfo, info);
+    QFETCH(int, sessions);
+    QFETCH(QString, text);
+    QCOMPARE(AlertTexts::notificationText(info, QStringLiteral("Lab"), sessions), text);
+}
+
+void tst_AlertPieces::pollMessageText_data()
+{
+    QTest::addColumn<QList<NagiosObjectInfo>>("news");
+    QTest::addColumn<int>("sessions");
+    QTest::addColumn<QString>("text");
+
+    const QList<NagiosObjectInfo> three{object(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN")),
+                                       object(1, 0, QStringLiteral("HTTP:web02"), QStringLiteral("WARNING")),
+                                       object(0, 1, QStringLiteral("db01"), QStringLiteral("HOSTDOWN"))};
+    QTest::newRow("a line each") << three << 1
+                                 << QStringLiteral("web01: HOSTDOWN\nHTTP:web02: WARNING\ndb01: Host UP");
+    QTest::newRow("under the profile's name") << three.mid(0, 1) << 3
+                                              << QStringLiteral("Profile 'Lab'\nweb01: HOSTDOWN");
+}
+
+void tst_AlertPieces::pollMessageText()
+{
+    QFETCH(QList<NagiosObjectInfo>, news);
+    QFETCH(int, sessions);
+    QFETCH(QString, text);
+    QCOMPARE(AlertTexts::pollMessageText(news, QStringLiteral("Lab"), sessions), text);
 }
 
 void tst_AlertPieces::webLinks_data()

@@ -13,6 +13,8 @@
 #include "PlaybackLog.h"
 #include "PulseSandbox.h"
 #include "ServerSession.h"
+#include "OverflowWindow.h"
+#include "ProblemsWindow.h"
 #include "SummaryWindow.h"
 #include "TestMain.h"
 #include "UrlRecorder.h"
@@ -138,6 +140,19 @@ QList<NagiosObjectInfo> burst(int hostsDown, int services, int recoveries)
     return news;
 }
 
+// Service warnings with the plugin's output and since when: taller popups.
+QList<NagiosObjectInfo> diskWarnings(int count)
+{
+    QList<NagiosObjectInfo> news;
+    for (int i = 0; i < count; ++i) {
+        NagiosObjectInfo info = record(1, 0, QStringLiteral("Disk:db%1").arg(i), QStringLiteral("WARNING"));
+        info.pluginOutput = QStringLiteral("DISK WARNING - free space: / 812 MB (9% inode=71%)");
+        info.lastStateChange = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
+        news << info;
+    }
+    return news;
+}
+
 bool allGone(const QList<QPointer<InformationWindow>> &popups)
 {
     return std::all_of(popups.begin(), popups.end(), [](const auto &p) { return p.isNull(); });
@@ -224,6 +239,8 @@ private slots:
 
     void alertsWithPopups();
     void popupsWithOutputDoNotOverlap();
+    void changesWithoutRoomGoIntoOneWindow();
+    void cascadeStaysOnTheScreen();
     void alertsWithTrayMessages_data();
     void alertsWithTrayMessages();
     void alertOptions();
@@ -282,6 +299,8 @@ void tst_Alerts::cleanup()
         popup->close();
     for (const auto &summary : openSummaries())
         summary->close();
+    for (const auto &overflow : openWindows<OverflowWindow>())
+        overflow->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTRY_VERIFY(openPopups().isEmpty() && openSummaries().isEmpty());
     QCOMPARE(ServerSession::activeSessionsCount, 0);
@@ -319,7 +338,9 @@ void tst_Alerts::popupShowsTheChange()
     QVERIFY(popup->isVisible());
     QVERIFY(popup->isWindow());
     QCOMPARE(popup->windowTitle(), QStringLiteral("Vigitray: change of status"));
-    QCOMPARE(popup->geometry(), QRect(130, 145, 280, 121));
+    // The position is the frame's corner (the offscreen platform draws a frame of 2 pixels).
+    QCOMPARE(popup->frameGeometry().topLeft(), QPoint(130, 145));
+    QCOMPARE(popup->size(), QSize(280, 121));
     QCOMPARE(popup->minimumSize(), QSize(280, 121));
     QCOMPARE(popup->maximumSize(), QSize(280, 121));
 
@@ -491,15 +512,15 @@ void tst_Alerts::alertsWithPopups()
 
     const QList<QPointer<InformationWindow>> popups = openPopups();
     QCOMPARE(popups.size(), 3);
-    // Side by side on the 800 x 800 screen: the third wraps to the first column.
+    // Side by side on the 800 x 800 screen: one below the other from the top-left corner.
     QList<QPoint> corners;
     QStringList statuses;
     for (const auto &popup : popups) {
-        corners << popup->geometry().topLeft();
+        corners << popup->frameGeometry().topLeft();
         statuses << popup->form().lbStatus->text();
     }
     std::sort(corners.begin(), corners.end(), [](QPoint a, QPoint b) { return a.y() < b.y(); });
-    QCOMPARE(corners, (QList<QPoint>{{380, 221}, {660, 342}, {100, 463}}));
+    QCOMPARE(corners, (QList<QPoint>{{0, 0}, {0, 125}, {0, 250}}));
     statuses.sort();
     QCOMPARE(statuses, (QStringList{QStringLiteral("CRITICAL"), QStringLiteral("HOSTDOWN"), QStringLiteral("Host UP")}));
     QCOMPARE(agent.trayAlerts().trayIconPath(), up1);
@@ -528,29 +549,92 @@ void tst_Alerts::popupsWithOutputDoNotOverlap()
     Vigitray agent;
     ServerSession *session = agent.serverSessions().first();
 
-    QList<NagiosObjectInfo> news;
-    for (int i = 0; i < 4; ++i) {
-        NagiosObjectInfo info = record(1, 0, QStringLiteral("Disk:db%1").arg(i), QStringLiteral("WARNING"));
-        info.pluginOutput = QStringLiteral("DISK WARNING - free space: / 812 MB (9% inode=71%)");
-        info.lastStateChange = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
-        news << info;
-    }
-    emit session->newDataAvailable(news);
+    emit session->newDataAvailable(diskWarnings(4));
 
     QList<QPointer<InformationWindow>> popups = openPopups();
     QCOMPARE(popups.size(), 4);
     std::sort(popups.begin(), popups.end(), [](const auto &a, const auto &b) { return a->geometry().y() < b->geometry().y(); });
-    QCOMPARE(popups.first()->geometry().topLeft(), QPoint(380, 221));
+    QCOMPARE(popups.first()->frameGeometry().topLeft(), QPoint(0, 0));
     for (int i = 0; i < popups.size(); ++i) {
         QVERIFY(popups.at(i)->form().lbPluginOutput->isVisibleTo(popups.at(i)));
         QVERIFY(popups.at(i)->height() > 121);
         if (i > 0)
-            QCOMPARE(popups.at(i)->geometry().y(), popups.at(i - 1)->geometry().bottom() + 1);
+            QCOMPARE(popups.at(i)->frameGeometry().y(), popups.at(i - 1)->frameGeometry().bottom() + 1);
         for (int j = 0; j < i; ++j)
-            QVERIFY(!popups.at(i)->geometry().intersects(popups.at(j)->geometry()));
+            QVERIFY(!popups.at(i)->frameGeometry().intersects(popups.at(j)->frameGeometry()));
     }
     agent.configurationWindow().form().actionCloseAll->trigger();
     QTRY_VERIFY(allGone(popups));
+}
+
+// Thirty changes under the raised burst limit on the 800 x 800 screen: as
+// many popups as fit, none over another, the rest counted in one window
+// that counts on with the next poll and opens the problems window; a freed
+// place is taken again.
+void tst_Alerts::changesWithoutRoomGoIntoOneWindow()
+{
+    writeSettings({{QStringLiteral("Lab"), false, 9, {}}}, {{QStringLiteral("GroupAnnouncementsAbove"), 100}});
+    Vigitray agent;
+    ServerSession *session = agent.serverSessions().first();
+    emit session->newDataAvailable(burst(10, 15, 5));
+
+    // Two columns of six, the last place of the second kept for the window.
+    QList<QPointer<InformationWindow>> popups = openPopups();
+    QCOMPARE(popups.size(), 11);
+    const QList<QPointer<OverflowWindow>> overflows = openWindows<OverflowWindow>();
+    QCOMPARE(overflows.size(), 1);
+    OverflowWindow *overflow = overflows.first();
+    QCOMPARE(overflow->summaryText(), QStringLiteral("19 more changes"));
+    QVERIFY(overflow->showsProblems());
+    QList<QRect> rects{overflow->frameGeometry()};
+    for (const auto &popup : popups)
+        rects << popup->frameGeometry();
+    for (int i = 0; i < rects.size(); ++i) {
+        QVERIFY(QRect(0, 0, 800, 800).contains(rects.at(i)));
+        for (int j = 0; j < i; ++j)
+            QVERIFY(!rects.at(i).intersects(rects.at(j)));
+    }
+
+    emit session->newDataAvailable(burst(0, 0, 3));
+    QCOMPARE(overflow->summaryText(), QStringLiteral("22 more changes"));
+    QCOMPARE(openPopups().size(), 11);
+
+    const QRect freed = popups.at(3)->frameGeometry();
+    popups.at(3)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    emit session->newDataAvailable(burst(1, 0, 0));
+    QCOMPARE(openPopups().size(), 11);
+    QCOMPARE(overflow->summaryText(), QStringLiteral("22 more changes"));
+    bool taken = false;
+    for (const auto &popup : openPopups())
+        taken = taken || popup->frameGeometry() == freed;
+    QVERIFY(taken);
+
+    QVERIFY(!agent.problemsWindow() || !agent.problemsWindow()->isVisible());
+    overflow->problemsButton()->click();
+    QVERIFY(agent.problemsWindow() && agent.problemsWindow()->isVisible());
+    agent.problemsWindow()->close();
+
+    QPointer<OverflowWindow> watched = overflow;
+    agent.configurationWindow().form().actionCloseAll->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_VERIFY(watched.isNull() && openPopups().isEmpty());
+}
+
+// Overlapping allowed: a cascade of thirty tall popups never leaves the screen.
+void tst_Alerts::cascadeStaysOnTheScreen()
+{
+    writeSettings({{QStringLiteral("Lab"), false, 9, {}}},
+                  {{QStringLiteral("GroupAnnouncementsAbove"), 100}, {QStringLiteral("AvoidOverlappingMessages"), false}});
+    Vigitray agent;
+    ServerSession *session = agent.serverSessions().first();
+    emit session->newDataAvailable(diskWarnings(30));
+    const QList<QPointer<InformationWindow>> popups = openPopups();
+    QCOMPARE(popups.size(), 30);
+    QVERIFY(openWindows<OverflowWindow>().isEmpty());
+    for (const auto &popup : popups)
+        QVERIFY2(QRect(0, 0, 800, 800).contains(popup->frameGeometry()), qPrintable(popup->form().lbHostLink->text()));
+    agent.configurationWindow().form().actionCloseAll->trigger();
 }
 
 void tst_Alerts::alertsWithTrayMessages_data()
@@ -577,8 +661,17 @@ void tst_Alerts::alertsWithTrayMessages()
     QCOMPARE(agent.trayAlerts().lastTrayMessageText(), QStringLiteral("Name: web01\nStatus: HOSTDOWN"));
     QCOMPARE(agent.trayAlerts().trayIconPath(), down1);
 
-    // The last message of a list is the one shown, and its link is kept.
+    // Each message replaces the one before: a poll's changes go into one,
+    // a line each, and a click on it lists the profile's objects.
     emit session->newDataAvailable({down, up});
+    QCOMPARE(agent.trayAlerts().lastTrayMessageTitle(), QStringLiteral("2 changes of status"));
+    QCOMPARE(agent.trayAlerts().lastTrayMessageText(), QStringLiteral("web01: HOSTDOWN\nHTTP:db01: Service UP"));
+    QCOMPARE(agent.trayAlerts().trayIconPath(), down1);
+    QCOMPARE(agent.trayAlerts().trayMessageLink(), QString());
+    QCOMPARE(agent.trayAlerts().trayMessageProfile(), QStringLiteral("Lab"));
+
+    // One change alone keeps its link.
+    emit session->newDataAvailable({up});
     QCOMPARE(agent.trayAlerts().lastTrayMessageTitle(), QStringLiteral("Change status of service"));
     QCOMPARE(agent.trayAlerts().lastTrayMessageText(), QStringLiteral("Name: HTTP:db01\nStatus: Service UP"));
     QCOMPARE(agent.trayAlerts().trayIconPath(), up1);
@@ -645,7 +738,7 @@ void tst_Alerts::burstsMakeOneSummary_data()
         QTest::addRow("%s: recoveries only are green", how)
             << tray << QVariant(3) << burst(0, 0, 4) << QStringLiteral("4 hosts up") << false;
         QTest::addRow("%s: limit 0 never groups", how)
-            << tray << QVariant(0) << burst(20, 0, 0) << QString() << true;
+            << tray << QVariant(0) << burst(11, 0, 0) << QString() << true;
     }
 }
 
@@ -692,10 +785,12 @@ void tst_Alerts::burstsMakeOneSummary()
             QCOMPARE(alerts.trayMessageProfile(), QStringLiteral("Lab"));
             QVERIFY(alerts.trayMessageLink().isEmpty());
         } else {
-            // The last change of the list is the one left shown.
-            QCOMPARE(alerts.lastTrayMessageText().section(QLatin1Char('\n'), 0, 0),
-                     QStringLiteral("Name: ") + news.last().objectName);
-            QVERIFY(alerts.trayMessageProfile().isEmpty());
+            // One message names every change, a line each.
+            QCOMPARE(alerts.lastTrayMessageTitle(), QStringLiteral("%1 changes of status").arg(news.size()));
+            const QStringList lines = alerts.lastTrayMessageText().split(QLatin1Char('\n'));
+            QCOMPARE(lines.size(), news.size());
+            for (int i = 0; i < news.size(); ++i)
+                QVERIFY(lines.at(i).startsWith(news.at(i).objectName + QLatin1String(": ")));
         }
     }
     // One sound of the summary's colour; one by one, a sound of each kind at most.

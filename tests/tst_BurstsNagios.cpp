@@ -239,18 +239,25 @@ void tst_BurstsNagios::firstPollSmallAndLargeChanges()
     QTRY_COMPARE_WITH_TIMEOUT(problemSound.playedThrough(), 1, 15000);
     QCOMPARE(problemSound.created, 1);
 
-    // Three new problems: three announcements of their own.
+    // Three new problems: three popups of their own, or one tray message
+    // that names each, since a balloon replaces the one before.
     const int balloonsBefore = int(shown.balloons.size());
     breakServices(0, 3, QStringLiteral("CRITICAL"));
     broken = 3;
     poll();
-    QTRY_COMPARE_WITH_TIMEOUT(shown.popups + shown.balloons.size() - balloonsBefore, 3, alertTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.popups + shown.balloons.size() - balloonsBefore, trayMessages ? 1 : 3,
+                              alertTimeoutMs);
     QTest::qWait(1000);
     QCOMPARE(shown.popups, trayMessages ? 0 : 3);
     QCOMPARE(shown.summaries.size(), trayMessages ? 0 : 1);
-    if (trayMessages)
-        QCOMPARE(shown.balloons.last(), QStringLiteral("Change status of service|Name: %1:%2\nStatus: CRITICAL")
-                                            .arg(changingService, hostName(2)));
+    if (trayMessages) {
+        QStringList lines = shown.balloons.last().section(QLatin1Char('|'), 1).split(QLatin1Char('\n'));
+        lines.sort();
+        QCOMPARE(shown.balloons.last().section(QLatin1Char('|'), 0, 0), QStringLiteral("3 changes of status"));
+        QCOMPARE(lines, (QStringList{QStringLiteral("%1:%2: CRITICAL").arg(changingService, hostName(0)),
+                                     QStringLiteral("%1:%2: CRITICAL").arg(changingService, hostName(1)),
+                                     QStringLiteral("%1:%2: CRITICAL").arg(changingService, hostName(2))}));
+    }
 
     // Eleven more in one pass: one summary.
     breakServices(3, 11, QStringLiteral("WARNING"));
@@ -266,7 +273,7 @@ void tst_BurstsNagios::firstPollSmallAndLargeChanges()
     }
     QTest::qWait(1000);
     QCOMPARE(shown.popups, trayMessages ? 0 : 3);
-    QCOMPARE(shown.balloons.size() - balloonsBefore, trayMessages ? 4 : 0);
+    QCOMPARE(shown.balloons.size() - balloonsBefore, trayMessages ? 2 : 0);
     QCOMPARE(session->problemServicesCount(), fixedProblems + 14);
     agent.trayAlerts().closeAllPopups();
 }

@@ -39,6 +39,7 @@ const QStringList knownContexts{
     QStringLiteral("NagiosJsonSource"),  QStringLiteral("ConfigurationWindow"),
     QStringLiteral("ProfileStore"),      QStringLiteral("IcingaSource"),
     QStringLiteral("IcingaCommand"),     QStringLiteral("IcingaActions"),
+    QStringLiteral("OverflowWindow"),
 };
 
 struct Message

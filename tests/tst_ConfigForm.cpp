@@ -60,6 +60,7 @@ private slots:
     void noProfileShowsLockedDefaults();
     void trayClickOption_data();
     void trayClickOption();
+    void countOnIconOption();
 
     void showThenReadGivesTheRecord_data();
     void showThenReadGivesTheRecord();
@@ -121,8 +122,10 @@ void tst_ConfigForm::opensCentredOnTheFirstProfile()
     agent.configurationWindow().showAndReadConfig();
     QVERIFY(agent.configurationWindow().isVisible());
     const QRect screen = agent.configurationWindow().screen()->geometry();
-    // 505 wide as asked, widened to the form's minimum of 540.
-    QCOMPARE(agent.configurationWindow().geometry(), QRect(screen.width() / 2 - 252, screen.height() / 2 - 220, 540, 440));
+    // 505 x 440 as asked, grown to what the form's fields need (540 wide at least).
+    QCOMPARE(agent.configurationWindow().geometry().topLeft(), QPoint(screen.width() / 2 - 252, screen.height() / 2 - 220));
+    QCOMPARE(agent.configurationWindow().size(),
+             QSize(540, 440).expandedTo(agent.configurationWindow().minimumSizeHint()));
     QCOMPARE(ui.tabMain->currentIndex(), 0);
     QCOMPARE(ui.tabConfig->currentIndex(), 0);
     QCOMPARE(ui.cboxProfileName->count(), 2);
@@ -258,6 +261,24 @@ void tst_ConfigForm::trayClickOption()
     QVERIFY(!ui.cbAvoidOverlapMsgs->isChecked());
     QVERIFY(ui.cbDisableLocalization->isChecked());
     QCOMPARE(ui.spinBoxGroupAbove->value(), stored + 20);
+}
+
+// The count on the tray icon: on unless the store says otherwise, and kept
+// off once the box is unticked and the window saved.
+void tst_ConfigForm::countOnIconOption()
+{
+    writeStore(QList<ServerConfig>{loopbackProfile(QStringLiteral("p"), false)});
+    ModalAnswerer answerer;
+    Vigitray agent;
+    Ui::VigitrayClass &ui = agent.configurationWindow().form();
+    agent.configurationWindow().showAndReadConfig();
+    QVERIFY(ui.cbShowCountOnIcon->isChecked());
+    click(ui.cbShowCountOnIcon);
+    click(ui.btnOk);
+    QTRY_VERIFY(!agent.configurationWindow().isVisible());
+    QCOMPARE(store().value(QStringLiteral("CommonSettings/ShowCountOnIcon")), QVariant(false));
+    agent.configurationWindow().showAndReadConfig();
+    QVERIFY(!ui.cbShowCountOnIcon->isChecked());
 }
 
 void tst_ConfigForm::showThenReadGivesTheRecord_data()

@@ -554,6 +554,33 @@ Please enter another name.</source>
     </message>
 </context>
 <context>
+    <name>OverflowWindow</name>
+    <message>
+        <source>Problems...</source>
+        <translation>Проблемы...</translation>
+    </message>
+    <message>
+        <source>Every current problem of every profile in one window</source>
+        <translation>Все текущие проблемы всех профилей в одном окне</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Vigitray: more changes of status</source>
+        <translation>Vigitray: ещё изменения состояния</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln more changes</source>
+        <translation>
+            <numerusform>ещё %Ln изменение</numerusform>
+            <numerusform>ещё %Ln изменения</numerusform>
+            <numerusform>ещё %Ln изменений</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>ProblemsModel</name>
     <message>
         <source>Profile</source>
@@ -1320,6 +1347,10 @@ Data obtained (%1): %2</source>
     <message>
         <source>General settings</source>
         <translation>Общие настройки</translation>
+    </message>
+    <message>
+        <source>Show the number of problems on the tray icon</source>
+        <translation>Показывать число проблем на значке в трее</translation>
     </message>
     <message>
         <source>Avoid the overlapping of popup messages</source>

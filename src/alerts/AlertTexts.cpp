@@ -157,6 +157,30 @@ QString trayMessageText(const NagiosObjectInfo &info, const QString &profileName
     return text;
 }
 
+QString notificationText(const NagiosObjectInfo &info, const QString &profileName, int activeSessions)
+{
+    QString text = trayMessageText(info, profileName, activeSessions);
+    if (info.objectState == 0) {
+        const QString output = outputLine(info.pluginOutput);
+        if (!output.isEmpty())
+            text += QLatin1Char('\n') + output;
+        const QString since = sinceText(info);
+        if (!since.isEmpty())
+            text += QLatin1Char('\n') + since;
+    }
+    return text;
+}
+
+QString pollMessageText(const QList<NagiosObjectInfo> &news, const QString &profileName, int activeSessions)
+{
+    QStringList lines;
+    if (activeSessions > 1)
+        lines << VigitrayTexts::tr("Profile '") + profileName + QLatin1Char('\'');
+    for (const NagiosObjectInfo &info : news)
+        lines << info.objectName + QLatin1String(": ") + statusText(info);
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString outputLine(const QString &output)
 {
     const qsizetype end = output.indexOf(QLatin1Char('\n'));

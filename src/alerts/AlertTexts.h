@@ -75,6 +75,16 @@ QString statusText(const NagiosObjectInfo &info);
 QString trayMessageTitle(const NagiosObjectInfo &info);
 QString trayMessageText(const NagiosObjectInfo &info, const QString &profileName, int activeSessions);
 
+// The text of a desktop notification announcing one change: the tray
+// message's text, then for a problem the plugin output and since when, where
+// known. Plain text; the notification escapes it for a server that reads
+// markup.
+QString notificationText(const NagiosObjectInfo &info, const QString &profileName, int activeSessions);
+
+// One poll's changes in one tray message, a line each ("web01: HOSTDOWN"),
+// under the profile's name when there are several profiles.
+QString pollMessageText(const QList<NagiosObjectInfo> &news, const QString &profileName, int activeSessions);
+
 // The plugin output as one line of plain text: its first line, blanks at
 // either end removed.
 QString outputLine(const QString &output);

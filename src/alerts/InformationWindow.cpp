@@ -28,7 +28,7 @@ int InformationWindow::minuteForPopups()
 }
 
 InformationWindow::InformationWindow(QWidget *parent, const NagiosObjectInfo &info, const ServerConfig &config,
-                                     const QPoint &position)
+                                     const QPoint &position, bool showNow)
     : QWidget(parent, popupFlags(config.PopupsStayOnTop))
 {
     ui.setupUi(this);
@@ -77,9 +77,10 @@ InformationWindow::InformationWindow(QWidget *parent, const NagiosObjectInfo &in
     setWindowTitle(tr("Vigitray: change of status"));
     const int height = 121 + showDetails(info);
     setFixedSize(280, height);
-    setGeometry(position.x(), position.y(), 280, height);
+    move(position);
     ui.lbHostLink->setFocus();
-    show();
+    if (showNow)
+        show();
 }
 
 InformationWindow::~InformationWindow()

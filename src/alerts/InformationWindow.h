@@ -21,8 +21,10 @@ class InformationWindow : public QWidget
     Q_OBJECT
 
 public:
+    // Shown at once at `position` (its frame's top-left corner) unless
+    // `showNow` is false: then the caller places and shows it, knowing its size.
     InformationWindow(QWidget *parent, const NagiosObjectInfo &info, const ServerConfig &config,
-                      const QPoint &position);
+                      const QPoint &position, bool showNow = true);
     ~InformationWindow() override;
 
     const QTimer &autoCloseTimer() const { return popupTimer; }

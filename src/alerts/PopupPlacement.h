@@ -1,28 +1,47 @@
 // Where the next popup window goes, and where an object menu opens: plain
-// arithmetic on screen sizes, in absolute screen coordinates.
+// arithmetic on rectangles, in absolute screen coordinates. Every rectangle
+// of a window includes the frame the window manager puts around it.
 #pragma once
 
+#include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 namespace PopupPlacement {
 
+// Popups one over the other, each a little further down and to the right.
 struct Cascade
 {
-    QPoint position;
-    // One alternating flag per axis: which column or row a wrap goes back to
-    // when the windows are set side by side.
-    bool flagX = true;
-    bool flagY = true;
-    // Height of the window placed last: a popup with the plugin's output is
-    // taller than the plain one, and the next window goes below all of it.
-    int lastHeight = 121;
+    // From the top-left corner of the screen's free area.
+    QPoint offset{100, 100};
 };
 
-// Moves `state.position` to the place of the next window. `frameExtra` is
-// what the window manager's frame adds to the configuration window (its
-// frame size minus its size); it only matters with `avoidOverlapping`.
-void step(Cascade &state, const QSize &screen, bool avoidOverlapping, const QSize &frameExtra);
+// Moves the cascade on by one step and returns the top-left corner of a
+// window of size `window` placed there. The cascade wraps before a window
+// would reach past `area`; a window larger than the area keeps to its
+// top-left corner.
+QPoint step(Cascade &state, const QRect &area, const QSize &window);
+
+// The first place, column by column from the top-left corner of `area`,
+// where a window of `size` lies wholly inside `area` and meets none of
+// `taken`. False when there is none.
+bool findFreePlace(const QRect &area, const QList<QRect> &taken, const QSize &size, QPoint *place);
+
+struct Decision
+{
+    // True: the change goes into the summary of the changes that found no
+    // room, whose place is `position` when it is not open yet.
+    bool toSummary = false;
+    QPoint position;
+};
+
+// Side by side: a popup of `window` goes to a free place as long as one is
+// left for the summary (`summary`, its size) besides it; once there is not,
+// the change goes into the summary, which takes the place kept for it.
+// `summaryOpen`: the summary is already on the screen (and in `taken`).
+Decision placeBesideOthers(const QRect &area, const QList<QRect> &taken, const QSize &window, const QSize &summary,
+                           bool summaryOpen);
 
 // Top-left corner for a menu of size `menu` opened at the cursor: to the left
 // of it near the right edge, above it near the bottom, never off the top or

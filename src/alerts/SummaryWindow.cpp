@@ -13,7 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SummaryWindow::SummaryWindow(const AnnouncementBurst &burst, const ServerConfig &config, const QPoint &position)
+SummaryWindow::SummaryWindow(const AnnouncementBurst &burst, const ServerConfig &config, const QPoint &position,
+                             bool showNow)
     : QWidget(nullptr, InformationWindow::popupFlags(config.PopupsStayOnTop)),
       profile(config.ProfileName),
       problems(burst.hasProblems())
@@ -68,8 +69,10 @@ SummaryWindow::SummaryWindow(const AnnouncementBurst &burst, const ServerConfig 
     }
 
     setWindowTitle(burst.title());
-    setGeometry(position.x(), position.y(), 280, 121);
-    show();
+    resize(280, 121);
+    move(position);
+    if (showNow)
+        show();
 }
 
 SummaryWindow::~SummaryWindow()

@@ -23,7 +23,9 @@ class SummaryWindow : public QWidget
     Q_OBJECT
 
 public:
-    SummaryWindow(const AnnouncementBurst &burst, const ServerConfig &config, const QPoint &position);
+    // Shown at once unless `showNow` is false (see InformationWindow).
+    SummaryWindow(const AnnouncementBurst &burst, const ServerConfig &config, const QPoint &position,
+                  bool showNow = true);
     ~SummaryWindow() override;
 
     QString profileName() const { return profile; }

@@ -2,12 +2,15 @@
 
 #include "AlertTexts.h"
 #include "AnnouncementBurst.h"
+#include "IconBadge.h"
 #include "DockedTrayMessage.h"
 #include "InformationWindow.h"
 #include "ObjectsMenu.h"
 #include "ObjectsMenuModel.h"
+#include "OverflowWindow.h"
 #include "PopupPlacement.h"
 #include "SummaryWindow.h"
+#include "TrayHostWatcher.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -37,6 +40,12 @@ struct VigitrayTexts
     Q_DECLARE_TR_FUNCTIONS(Vigitray)
 };
 
+// A Wayland client cannot choose where its windows go.
+bool windowsCanBePlaced()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 QRect screenGeometryOf(const QWidget *widget)
 {
     const QScreen *screen = widget ? widget->screen() : nullptr;
@@ -51,14 +60,19 @@ TrayAlerts::TrayAlerts(QWidget *window, const QList<ServerSession *> &sessions)
     : QObject(window),
       window(window),
       sessions(sessions),
-      trayMessage(new DockedTrayMessage(trayIcon, this)),
+      trayHosts(new TrayHostWatcher(this)),
       shownTrayIcon(QString::fromLatin1(AlertTexts::normalIcon))
 {
     setTrayIcon(shownTrayIcon);
-    trayIcon.setToolTip(QStringLiteral("Vigitray"));
-    connect(&trayIcon, &QSystemTrayIcon::activated, this, &TrayAlerts::trayIconActivated);
-    connect(&trayIcon, &QSystemTrayIcon::messageClicked, this, &TrayAlerts::trayMessageClicked);
+    if (windowsCanBePlaced() || TrayHostWatcher::statusNotifierHostRegistered())
+        makeTrayIcon();
+    connect(trayHosts, &TrayHostWatcher::hostAppeared, this, &TrayAlerts::recreateTrayIcon);
     connect(&flashTimer, &QTimer::timeout, this, &TrayAlerts::trayFlashed);
+    connect(&popups, &PopupShelf::problemsWindowRequested, this, &TrayAlerts::problemsWindowRequested);
+    connect(&notifications, &NotificationAlerts::problemsWindowRequested, this,
+            &TrayAlerts::problemsWindowRequested);
+    connect(&notifications, &NotificationAlerts::commandChosen, this, &TrayAlerts::commandChosen);
+    popups.setOneAtATime(!windowsCanBePlaced());
 }
 
 TrayAlerts::~TrayAlerts() = default;
@@ -73,7 +87,10 @@ void TrayAlerts::showTrayMessage(const QString &title, const QString &text, QSys
 {
     shownTrayTitle = title;
     shownTrayText = text;
-    trayMessage->show(title, text, icon, milliseconds);
+    if (notifications.isAvailable())
+        notifications.showMessage(title, text, icon == QSystemTrayIcon::Critical);
+    else if (trayMessage)
+        trayMessage->show(title, text, icon, milliseconds);
 }
 
 void TrayAlerts::forgetTrayMessageTarget()
@@ -82,13 +99,66 @@ void TrayAlerts::forgetTrayMessageTarget()
     lastTrayMessageProfile.clear();
 }
 
+QSystemTrayIcon &TrayAlerts::systemTrayIcon()
+{
+    if (!trayIcon)
+        makeTrayIcon();
+    return *trayIcon;
+}
+
+void TrayAlerts::setTrayMenu(QMenu *menu)
+{
+    trayMenu = menu;
+    if (trayIcon)
+        trayIcon->setContextMenu(menu);
+}
+
+void TrayAlerts::showTrayIcon()
+{
+    trayIconWanted = true;
+    if (trayIcon)
+        trayIcon->setVisible(true);
+}
+
+void TrayAlerts::makeTrayIcon()
+{
+    auto fresh = std::make_unique<QSystemTrayIcon>(shownIcon());
+    fresh->setToolTip(trayToolTip);
+    fresh->setContextMenu(trayMenu);
+    connect(fresh.get(), &QSystemTrayIcon::activated, this, &TrayAlerts::trayIconActivated);
+    connect(fresh.get(), &QSystemTrayIcon::messageClicked, this, &TrayAlerts::trayMessageClicked);
+    auto message = std::make_unique<DockedTrayMessage>(*fresh);
+    trayMessage.reset();
+    trayIcon = std::move(fresh);
+    trayMessage = std::move(message);
+    trayIcon->setVisible(trayIconWanted);
+}
+
 void TrayAlerts::setTrayIcon(const QString &path)
 {
     shownTrayIcon = path;
-    auto icon = trayIcons.constFind(path);
+    if (trayIcon)
+        trayIcon->setIcon(shownIcon());
+}
+
+QIcon TrayAlerts::shownIcon()
+{
+    auto icon = trayIcons.constFind(shownTrayIcon);
     if (icon == trayIcons.constEnd())
-        icon = trayIcons.insert(path, QIcon(path));
-    trayIcon.setIcon(*icon);
+        icon = trayIcons.insert(shownTrayIcon, QIcon(shownTrayIcon));
+    const int count = showCount ? unhandledCount : 0;
+    if (count == 0)
+        return *icon;
+    auto badged = badgedIcons.constFind(shownTrayIcon);
+    if (badged == badgedIcons.constEnd())
+        badged = badgedIcons.insert(shownTrayIcon, IconBadge::withCount(*icon, count));
+    return *badged;
+}
+
+void TrayAlerts::setShowCountOnIcon(bool show)
+{
+    showCount = show;
+    setTrayIcon(shownTrayIcon);
 }
 
 void TrayAlerts::updateTrayIcon()
@@ -99,6 +169,7 @@ void TrayAlerts::updateTrayIcon()
 void TrayAlerts::updateTrayToolTip()
 {
     QList<AlertTexts::ProfileState> profiles;
+    int unhandled = 0;
     for (const ServerSession *session : sessions) {
         if (!session->isRunning())
             continue;
@@ -112,8 +183,17 @@ void TrayAlerts::updateTrayToolTip()
         profile.lastKnown = session->showsLastKnown();
         profile.noAnswerSince = session->noAnswerTime();
         profiles.append(profile);
+        unhandled += qMax(0, profile.counts.hosts + profile.counts.services - profile.counts.handledHosts
+                                 - profile.counts.handledServices);
     }
-    trayIcon.setToolTip(AlertTexts::toolTip(profiles));
+    if (unhandled != unhandledCount) {
+        unhandledCount = unhandled;
+        badgedIcons.clear();
+        setTrayIcon(shownTrayIcon);
+    }
+    trayToolTip = AlertTexts::toolTip(profiles);
+    if (trayIcon)
+        trayIcon->setToolTip(trayToolTip);
 }
 
 void TrayAlerts::showObjectsMenu(int kind, const QString &profileName)
@@ -142,17 +222,30 @@ void TrayAlerts::showObjectsMenu(int kind, const QString &profileName)
     menu.exec(position);
 }
 
-QPoint TrayAlerts::nextPopupPosition()
+QRect TrayAlerts::popupArea() const
+{
+    const QRect icon = trayIcon ? trayIcon->geometry() : QRect();
+    const QScreen *screen = icon.isValid() ? QGuiApplication::screenAt(icon.center()) : nullptr;
+    if (!screen && window)
+        screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void TrayAlerts::showPopup(QWidget *popup, const ServerConfig &config, int changes, int problems)
 {
     const QSize frameExtra = window ? window->frameGeometry().size() - window->size() : QSize(0, 0);
-    PopupPlacement::step(popupCascade, screenGeometryOf(window).size(), avoidOverlapping, frameExtra);
-    return popupCascade.position;
+    popups.show(popup, popupArea(), frameExtra, changes, problems, config.PopupsStayOnTop);
 }
 
 void TrayAlerts::announce(const ServerConfig &config, const QList<NagiosObjectInfo> &news)
 {
     if (AnnouncementBurst::isBurst(news.size(), groupAbove)) {
         announceBurst(config, AnnouncementBurst(news));
+    } else if (news.size() > 1 && config.UseTrayMessages && !notifies(config)) {
+        // Each balloon replaces the one before: one for the whole poll.
+        announcePollInOneMessage(config, news);
     } else {
         for (const NagiosObjectInfo &info : news)
             announceStatusChange(config, info);
@@ -183,9 +276,30 @@ void TrayAlerts::pollFinished(const ServerSession *session)
         announce(session->config(), news);
 }
 
+bool TrayAlerts::notifies(const ServerConfig &config) const
+{
+    return (config.UseTrayMessages || !windowsCanBePlaced()) && notifications.isAvailable();
+}
+
+void TrayAlerts::announcePollInOneMessage(const ServerConfig &config, const QList<NagiosObjectInfo> &news)
+{
+    const AnnouncementBurst poll(news);
+    lastTrayMessageLink.clear();
+    lastTrayMessageProfile = config.ProfileName;
+    showTrayMessage(poll.title(),
+                    AlertTexts::pollMessageText(news, config.ProfileName, ServerSession::activeSessionsCount),
+                    poll.hasProblems() ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information,
+                    balloonMilliseconds);
+    alertEffects(config, !poll.hasProblems());
+}
+
 void TrayAlerts::announceStatusChange(const ServerConfig &config, const NagiosObjectInfo &info)
 {
-    if (config.UseTrayMessages) {
+    if (notifies(config)) {
+        shownTrayTitle = AlertTexts::trayMessageTitle(info);
+        shownTrayText = AlertTexts::trayMessageText(info, config.ProfileName, ServerSession::activeSessionsCount);
+        notifications.announce(config, info, ServerSession::activeSessionsCount);
+    } else if (config.UseTrayMessages) {
         lastTrayMessageLink = config.OpenUrlFromTray ? info.objectLink : QString();
         lastTrayMessageProfile.clear();
         showTrayMessage(AlertTexts::trayMessageTitle(info),
@@ -193,17 +307,24 @@ void TrayAlerts::announceStatusChange(const ServerConfig &config, const NagiosOb
                         info.objectState == 0 ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information,
                         balloonMilliseconds);
     } else {
-        auto *popup = new InformationWindow(nullptr, info, config, nextPopupPosition());
-        popupCascade.lastHeight = popup->height();
+        auto *popup = new InformationWindow(nullptr, info, config, QPoint(), false);
         connect(this, &TrayAlerts::closeAllInformWin, popup, &QWidget::close);
         connect(popup, &InformationWindow::commandChosen, this, &TrayAlerts::commandChosen);
+        showPopup(popup, config, 1, info.objectState == 0 ? 1 : 0);
     }
     alertEffects(config, info.objectState == 1);
 }
 
 void TrayAlerts::announceBurst(const ServerConfig &config, const AnnouncementBurst &burst)
 {
-    if (config.UseTrayMessages) {
+    if (notifies(config)) {
+        QString text;
+        if (ServerSession::activeSessionsCount > 1)
+            text = VigitrayTexts::tr("Profile '") + config.ProfileName + QLatin1String("'\n");
+        shownTrayTitle = burst.title();
+        shownTrayText = text + burst.text();
+        notifications.announceBurst(burst, shownTrayText);
+    } else if (config.UseTrayMessages) {
         lastTrayMessageLink.clear();
         lastTrayMessageProfile = config.ProfileName;
         QString text;
@@ -213,12 +334,12 @@ void TrayAlerts::announceBurst(const ServerConfig &config, const AnnouncementBur
                         burst.hasProblems() ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information,
                         balloonMilliseconds);
     } else {
-        auto *popup = new SummaryWindow(burst, config, nextPopupPosition());
-        popupCascade.lastHeight = popup->height();
+        auto *popup = new SummaryWindow(burst, config, QPoint(), false);
         connect(this, &TrayAlerts::closeAllInformWin, popup, &QWidget::close);
         connect(popup, &SummaryWindow::listRequested, this,
                 [this](const QString &profile) { showObjectsMenu(leftClickMenuKind(), profile); });
         connect(popup, &SummaryWindow::problemsWindowRequested, this, &TrayAlerts::problemsWindowRequested);
+        showPopup(popup, config, burst.total(), burst.hostsDown() + burst.serviceProblems());
     }
     alertEffects(config, !burst.hasProblems());
 }
@@ -309,6 +430,8 @@ void TrayAlerts::trayIconActivated(QSystemTrayIcon::ActivationReason reason)
 void TrayAlerts::closeAllPopups()
 {
     emit closeAllInformWin();
+    popups.closeAll();
+    notifications.closeAll();
 }
 
 void TrayAlerts::showSessionMessage(const QString &text, ServerSession::InfoMessageType type)
@@ -339,6 +462,12 @@ void TrayAlerts::hostsSrvcsMenuHandler(QAction *action)
         emit configurationRequested();
     else if (AlertTexts::isWebLink(datum))
         QDesktopServices::openUrl(QUrl(datum));
+}
+
+void TrayAlerts::recreateTrayIcon()
+{
+    makeTrayIcon();
+    qCDebug(lcAlerts) << "tray icon made anew for a new tray host";
 }
 
 void TrayAlerts::trayMessageClicked()

@@ -6,7 +6,8 @@
 
 #include "CommandKind.h"
 #include "NagiosObjectInfo.h"
-#include "PopupPlacement.h"
+#include "NotificationAlerts.h"
+#include "PopupShelf.h"
 #include "ServerConfig.h"
 #include "ServerSession.h"
 
@@ -20,9 +21,13 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <memory>
+
 class AnnouncementBurst;
+class TrayHostWatcher;
 class DockedTrayMessage;
 class QAction;
+class QMenu;
 class QSoundEffect;
 class QWidget;
 
@@ -37,14 +42,22 @@ public:
     ~TrayAlerts() override;
 
     // General settings that concern alerts.
-    void setAvoidOverlappingMessages(bool avoid) { avoidOverlapping = avoid; }
+    void setAvoidOverlappingMessages(bool avoid) { popups.setAvoidOverlapping(avoid); }
     void setLeftClickMenu(int numMenuOnLmk) { leftClickMenu = numMenuOnLmk; }
     int leftClickMenuKind() const;
+    // The number of unhandled problems of all profiles in a badge on the icon.
+    void setShowCountOnIcon(bool show);
+    int iconCount() const { return showCount ? unhandledCount : 0; }
     void setGroupAnnouncementsAbove(int count) { groupAbove = count; }
     // Where HostDown.wav and HostUp.wav are read from.
     void setSoundDirectory(const QString &directory) { soundDirectory = directory; }
 
-    QSystemTrayIcon &systemTrayIcon() { return trayIcon; }
+    // Made on first use where it was not made yet (see makeTrayIcon()).
+    QSystemTrayIcon &systemTrayIcon();
+    void setTrayMenu(QMenu *menu);
+    void showTrayIcon();
+    const PopupShelf &popupShelf() const { return popups; }
+    NotificationAlerts &desktopNotifications() { return notifications; }
 
     // Every balloon goes through here; the last one stays readable for tests.
     // One raised before the icon has docked is shown once it has.
@@ -101,24 +114,46 @@ public slots:
     void closeAllPopups();
     void hostsSrvcsMenuHandler(QAction *action);
     void trayMessageClicked();
+    // A tray host has appeared: the icon is made anew so that it docks there.
+    void recreateTrayIcon();
 
 private:
     void setTrayIcon(const QString &path);
-    QPoint nextPopupPosition();
+    // On Wayland the toolkit's icon only docks if a panel was there when the
+    // first icon was made: without one it waits for the panel.
+    void makeTrayIcon();
+    // The icon of shownTrayIcon, with the badge when there is one.
+    QIcon shownIcon();
+    // The free area of the screen the tray icon is on.
+    QRect popupArea() const;
+    void showPopup(QWidget *popup, const ServerConfig &config, int changes, int problems);
+    // Tray messages, and popups where windows cannot be placed, go to the
+    // desktop's notification server when there is one.
+    bool notifies(const ServerConfig &config) const;
+    void announcePollInOneMessage(const ServerConfig &config, const QList<NagiosObjectInfo> &news);
     void alertEffects(const ServerConfig &config, bool recovery);
     void playSound(bool recovery);
     void releaseSound(QSoundEffect *effect);
 
     QWidget *window;
     const QList<ServerSession *> &sessions;
-    QSystemTrayIcon trayIcon;
-    DockedTrayMessage *trayMessage;
+    std::unique_ptr<QSystemTrayIcon> trayIcon;
+    TrayHostWatcher *trayHosts = nullptr;
+    QPointer<QMenu> trayMenu;
+    QString trayToolTip = QStringLiteral("Vigitray");
+    bool trayIconWanted = false;
+    bool showCount = true;
+    int unhandledCount = 0;
+    // Badged icons for the current count only.
+    QHash<QString, QIcon> badgedIcons;
+    // Made anew with the icon, whose message it hands on.
+    std::unique_ptr<DockedTrayMessage> trayMessage;
     QTimer flashTimer;
-    PopupPlacement::Cascade popupCascade{QPoint(100, 100)};
+    PopupShelf popups;
+    NotificationAlerts notifications;
     bool flashRecovery = false;
     QString flashIcon;
     int flashStepsLeft = 0;
-    bool avoidOverlapping = true;
     int leftClickMenu = 0;
     int groupAbove = 10;
     QString soundDirectory;

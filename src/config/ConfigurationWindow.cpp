@@ -10,6 +10,7 @@
 #include "ServerSession.h"
 #include "SettingsStore.h"
 
+#include <QLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -252,6 +253,11 @@ void ConfigurationWindow::showAndReadConfig(QString profileName)
         showConfigInForm(profileName);
     }
     show();
+    // The form's own size is too small for its fields, the more so in Russian;
+    // what they need is known once the window is laid out.
+    if (layout())
+        layout()->activate();
+    resize(size().expandedTo(minimumSizeHint()));
 }
 
 void ConfigurationWindow::showConfigInForm(const QString &profileName)
@@ -454,6 +460,7 @@ void ConfigurationWindow::setProfileControlsLocked(bool locked)
 void ConfigurationWindow::showCommonSettings()
 {
     ui.cbAvoidOverlapMsgs->setChecked(common.AvoidOverlappingMessages);
+    ui.cbShowCountOnIcon->setChecked(common.ShowCountOnIcon);
     ui.cbDisableAutoUpdate->setChecked(common.DisableAutoUpdate);
     ui.cbDisableLocalization->setChecked(common.DisableLocalization);
     ui.cbStartAtLogin->setChecked(AutostartEntry::isEnabled());
@@ -575,6 +582,7 @@ void ConfigurationWindow::configSaveAndClose()
 {
     CommonSettings chosen = common;
     chosen.AvoidOverlappingMessages = ui.cbAvoidOverlapMsgs->isChecked();
+    chosen.ShowCountOnIcon = ui.cbShowCountOnIcon->isChecked();
     chosen.DisableLocalization = ui.cbDisableLocalization->isChecked();
     chosen.DisableAutoUpdate = ui.cbDisableAutoUpdate->isChecked();
     chosen.NumMenuOnLMK = ui.rbHostOnLMK->isChecked() ? 1 : ui.rbSrvcsOnLMK->isChecked() ? 2 : 0;

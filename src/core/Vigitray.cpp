@@ -133,8 +133,8 @@ void Vigitray::setUpTrayIcon()
     trayMenu.addSeparator();
     trayMenu.addAction(ui.actionQuit);
 
-    alerts->systemTrayIcon().setContextMenu(&trayMenu);
-    alerts->systemTrayIcon().setVisible(true);
+    alerts->setTrayMenu(&trayMenu);
+    alerts->showTrayIcon();
 }
 
 void Vigitray::connectSignals()
@@ -211,6 +211,8 @@ void Vigitray::applyCommonSettings(const CommonSettings &chosen)
 
     common.AvoidOverlappingMessages = chosen.AvoidOverlappingMessages;
     settings->setValue(QStringLiteral("AvoidOverlappingMessages"), common.AvoidOverlappingMessages);
+    common.ShowCountOnIcon = chosen.ShowCountOnIcon;
+    settings->setValue(QStringLiteral("ShowCountOnIcon"), common.ShowCountOnIcon);
 
     if (chosen.DisableLocalization != common.DisableLocalization) {
         common.DisableLocalization = chosen.DisableLocalization;
@@ -381,6 +383,7 @@ QSystemTrayIcon &Vigitray::systemTrayIcon()
 void Vigitray::applyAlertSettings()
 {
     alerts->setAvoidOverlappingMessages(common.AvoidOverlappingMessages);
+    alerts->setShowCountOnIcon(common.ShowCountOnIcon);
     alerts->setLeftClickMenu(common.NumMenuOnLMK);
     alerts->setGroupAnnouncementsAbove(common.GroupAnnouncementsAbove);
     alerts->setSoundDirectory(appDir.path());

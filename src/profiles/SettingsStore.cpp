@@ -192,6 +192,7 @@ CommonSettings SettingsStore::readCommonSettings(QSettings &settings)
     c.NumMenuOnLMK = settings.value(QStringLiteral("NumMenuOnLMK"), d.NumMenuOnLMK).toInt();
     c.GroupAnnouncementsAbove =
         qMax(0, settings.value(QStringLiteral("GroupAnnouncementsAbove"), d.GroupAnnouncementsAbove).toInt());
+    c.ShowCountOnIcon = settings.value(QStringLiteral("ShowCountOnIcon"), d.ShowCountOnIcon).toBool();
     return c;
 }
 

@@ -75,8 +75,14 @@ XSession::~XSession()
     stop();
 }
 
+void XSession::setScreenSize(int width, int height)
+{
+    m_screen = QStringLiteral("%1x%2x24").arg(width).arg(height);
+}
+
 bool XSession::start(QString *error)
 {
+    const QByteArray screen = m_screen.toLatin1();
     // Xvfb picks a free display itself and writes its number to the pipe.
     int fds[2];
     if (pipe(fds) != 0) {
@@ -95,7 +101,7 @@ bool XSession::start(QString *error)
         const int devNull = open("/dev/null", O_RDWR);
         dup2(devNull, STDIN_FILENO);
         dup2(devNull, STDERR_FILENO);
-        execlp("Xvfb", "Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", "1", "-screen", "0", screen.constData(), "-nolisten", "tcp",
                static_cast<char *>(nullptr));
         _exit(127);
     }

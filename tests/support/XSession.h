@@ -1,4 +1,4 @@
-// A private X server (Xvfb, 1280 x 1024) with a system tray host (trayer) for
+// A private X server (Xvfb, 1280 x 1024 unless set otherwise) with a system tray host (trayer) for
 // end-to-end tests that need a real notification area, real clicks and
 // screenshots. Start it before the application object exists: it points
 // DISPLAY at the new server and selects the xcb platform. Both programs are
@@ -18,6 +18,8 @@ public:
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
 
+    // The screen's size, for start().
+    void setScreenSize(int width, int height);
     // Works without the application object (plain processes, no event loop).
     bool start(QString *error);
     void stop();
@@ -34,6 +36,7 @@ public:
     static bool click(int x, int y, int button = 1);
 
 private:
+    QString m_screen = QStringLiteral("1280x1024x24");
     pid_t m_xvfb = 0;
     pid_t m_trayer = 0;
     QString m_display;
