@@ -433,7 +433,9 @@ void tst_AlertsEndToEnd::trayMessages()
     PlaybackLog problemSound(agent.trayAlerts(), false);
     PlaybackLog recoverySound(agent.trayAlerts(), true);
     waitUntilConnected(agent);
-    QCOMPARE(watcher.balloons, QStringList{QStringLiteral("Vigitray: information|") + connectedText});
+    // A message raised before the icon has docked waits until it has.
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.balloons, QStringList{QStringLiteral("Vigitray: information|") + connectedText},
+                              alertTimeoutMs);
 
     const QString hostTitle = QStringLiteral("Change status of host|");
     setHost(NagiosSandbox::hostMailServer, QStringLiteral("DOWN"));
