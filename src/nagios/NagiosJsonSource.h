@@ -18,7 +18,6 @@ public:
     QList<Request> pollRequests(const ServerConfig &config) const override;
     Reading read(Part part, int httpStatus, const QByteArray &body, const ServerConfig &config) override;
 
-    bool readsPages() const { return usesPages; }
 
 private:
     Reading fallBack(const ServerConfig &config);

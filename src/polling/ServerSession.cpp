@@ -17,7 +17,6 @@ int ServerSession::failedSessionsCount = 0;
 namespace {
 
 const char requestIdProperty[] = "vigitrayRequestId";
-const char partProperty[] = "vigitrayPart";
 
 // The longest wait before a dropped stream is opened again.
 constexpr int maxStreamWaitSeconds = 60;
@@ -200,7 +199,6 @@ void ServerSession::sendNextRequest()
         ? http->get(request)
         : http->sendCustomRequest(request, next.method, next.body);
     currentReply->setProperty(requestIdProperty, lastRequestId);
-    currentReply->setProperty(partProperty, int(next.part));
     ServerRequest::capBody(currentReply, maxPageBytes);
 }
 
