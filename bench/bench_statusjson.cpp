@@ -138,7 +138,7 @@ int main(int argc, char *argv[])
     config.applyEffectiveValues(); // basic mode: critical and warning
     const QByteArray page = BenchPages::servicesPage(hostCount, servicesPerHost).toUtf8();
     const QByteArray json = serviceList(hostCount);
-    const int wanted = StatusJsonReader::wantedStates(StatusJsonReader::Services, config);
+    const int wanted = ProblemStates::wanted(false, config);
 
     const Timing pages = measure(
         [&] { return StatusPageScanner::forServices(config).scan(QString::fromUtf8(page)); }, config, repeat);

@@ -58,9 +58,9 @@ QStringList describe(const QList<ScannedLine> &lines)
     return out;
 }
 
-const int allHosts = IcingaObjectsReader::hostDown | IcingaObjectsReader::hostUnreachable;
-const int allServices = IcingaObjectsReader::serviceWarning | IcingaObjectsReader::serviceUnknown
-                      | IcingaObjectsReader::serviceCritical;
+const int allHosts = ProblemStates::hostDown | ProblemStates::hostUnreachable;
+const int allServices = ProblemStates::serviceWarning | ProblemStates::serviceUnknown
+                      | ProblemStates::serviceCritical;
 
 } // namespace
 
@@ -99,7 +99,7 @@ void tst_IcingaObjectsReader::capturedAnswers_data()
     QTest::newRow("hosts down, one acknowledged (sticky)")
         << captured(QStringLiteral("hosts-problems.json")) << true << allHosts << QStringList{mailServer, rndLab};
     QTest::newRow("hosts: only unreachable wanted")
-        << captured(QStringLiteral("hosts-problems.json")) << true << int(IcingaObjectsReader::hostUnreachable)
+        << captured(QStringLiteral("hosts-problems.json")) << true << int(ProblemStates::hostUnreachable)
         << QStringList();
     QTest::newRow("a host down behind a down parent is unreachable")
         << capturedWith(QStringLiteral("hosts-problems.json"), "\"last_reachable\":true,\"last_state_change\":1797378201",
@@ -124,7 +124,7 @@ void tst_IcingaObjectsReader::capturedAnswers_data()
         << QStringList{disk, http, mysql, imap};
     QTest::newRow("services: unknown not wanted")
         << captured(QStringLiteral("services-problems.json")) << false
-        << int(IcingaObjectsReader::serviceWarning | IcingaObjectsReader::serviceCritical)
+        << int(ProblemStates::serviceWarning | ProblemStates::serviceCritical)
         << QStringList{disk, http, imap};
     QTest::newRow("no problems: a 200 with no results")
         << captured(QStringLiteral("services-none.json")) << false << allServices << QStringList();

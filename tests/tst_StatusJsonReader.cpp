@@ -46,9 +46,9 @@ QByteArray capturedWith(const QString &file, const QByteArray &from, const QByte
     return answer.replace(from, to);
 }
 
-const int allServices = StatusJsonReader::serviceWarning | StatusJsonReader::serviceUnknown
-                      | StatusJsonReader::serviceCritical;
-const int allHosts = StatusJsonReader::hostDown | StatusJsonReader::hostUnreachable;
+const int allServices = ProblemStates::serviceWarning | ProblemStates::serviceUnknown
+                      | ProblemStates::serviceCritical;
+const int allHosts = ProblemStates::hostDown | ProblemStates::hostUnreachable;
 
 } // namespace
 
@@ -92,12 +92,12 @@ void tst_StatusJsonReader::capturedAnswers_data()
     QTest::newRow("services, one in downtime") << "servicelist-handled.json" << false << allServices
                                               << QStringList{smtp.arg(2), disk, http};
     QTest::newRow("services, only critical wanted")
-        << "servicelist-problems.json" << false << StatusJsonReader::serviceCritical << QStringList{http};
+        << "servicelist-problems.json" << false << ProblemStates::serviceCritical << QStringList{http};
     QTest::newRow("services, none wanted") << "servicelist-problems.json" << false << 0 << QStringList{};
     QTest::newRow("hosts") << "hostlist-down.json" << true << allHosts << QStringList{db.arg(0)};
     QTest::newRow("hosts, in downtime") << "hostlist-handled.json" << true << allHosts << QStringList{db.arg(2)};
     QTest::newRow("hosts, only unreachable wanted")
-        << "hostlist-down.json" << true << StatusJsonReader::hostUnreachable << QStringList{};
+        << "hostlist-down.json" << true << ProblemStates::hostUnreachable << QStringList{};
 }
 
 void tst_StatusJsonReader::capturedAnswers()

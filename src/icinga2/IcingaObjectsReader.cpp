@@ -45,15 +45,6 @@ QString encoded(const QString &name)
 
 } // namespace
 
-int IcingaObjectsReader::wantedStates(Kind kind, const ServerConfig &config)
-{
-    if (kind == Hosts) {
-        return (config.UseHostDownStat ? hostDown : 0) | (config.UseHostUnreachStat ? hostUnreachable : 0);
-    }
-    return (config.UseSrvWarnStat ? serviceWarning : 0) | (config.UseSrvUnknStat ? serviceUnknown : 0)
-         | (config.UseSrvCritStat ? serviceCritical : 0);
-}
-
 QString IcingaObjectsReader::requestPath(Kind kind)
 {
     // verbose=1 makes a refused query say why: Icinga 2.13 answers a missing
@@ -87,13 +78,13 @@ QByteArray IcingaObjectsReader::requestBody(Kind kind, const ServerConfig &confi
         // Down and unreachable are both state 1; the reading tells them apart.
         filter = QStringLiteral("host.state!=0");
     } else {
-        const int wanted = wantedStates(kind, config);
+        const int wanted = ProblemStates::wanted(kind == Hosts, config);
         QStringList states;
-        if (wanted == 0 || (wanted & serviceWarning))
+        if (wanted == 0 || (wanted & ProblemStates::serviceWarning))
             states << QStringLiteral("service.state==1");
-        if (wanted == 0 || (wanted & serviceCritical))
+        if (wanted == 0 || (wanted & ProblemStates::serviceCritical))
             states << QStringLiteral("service.state==2");
-        if (wanted == 0 || (wanted & serviceUnknown))
+        if (wanted == 0 || (wanted & ProblemStates::serviceUnknown))
             states << QStringLiteral("service.state==3");
         filter = states.join(QLatin1String(" || "));
     }
@@ -134,14 +125,14 @@ int IcingaObjectsReader::stateBit(Kind kind, const QString &text)
 {
     if (kind == Hosts) {
         if (text == QLatin1String("HOSTDOWN"))
-            return hostDown;
-        return text == QLatin1String("HOSTUNREACHABLE") ? hostUnreachable : 0;
+            return ProblemStates::hostDown;
+        return text == QLatin1String("HOSTUNREACHABLE") ? ProblemStates::hostUnreachable : 0;
     }
     if (text == QLatin1String("WARNING"))
-        return serviceWarning;
+        return ProblemStates::serviceWarning;
     if (text == QLatin1String("CRITICAL"))
-        return serviceCritical;
-    return text == QLatin1String("UNKNOWN") ? serviceUnknown : 0;
+        return ProblemStates::serviceCritical;
+    return text == QLatin1String("UNKNOWN") ? ProblemStates::serviceUnknown : 0;
 }
 
 namespace {

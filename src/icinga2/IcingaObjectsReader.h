@@ -4,6 +4,7 @@
 // only the attributes that are read.
 #pragma once
 
+#include "ProblemStates.h"
 #include "ScannedLine.h"
 
 #include <QByteArray>
@@ -27,16 +28,6 @@ public:
     // Same bound as for the other JSON answers: the parse of a bigger body is
     // not even tried.
     static constexpr qsizetype maxBodyBytes = qsizetype(64) * 1024 * 1024;
-
-    // Problem states as bits, the same values the Nagios JSON reader uses, so
-    // that one profile's flags mean the same for both kinds of server.
-    static constexpr int hostDown = 4;
-    static constexpr int hostUnreachable = 8;
-    static constexpr int serviceWarning = 4;
-    static constexpr int serviceUnknown = 8;
-    static constexpr int serviceCritical = 16;
-
-    static int wantedStates(Kind kind, const ServerConfig &config);
 
     // "/v1/objects/hosts" or "/v1/objects/services", sent as a POST with
     // "X-HTTP-Method-Override: GET" and the body below.
@@ -69,7 +60,7 @@ public:
     // that is down while a parent is down too is unreachable, as Icinga Web
     // shows it.
     static QString stateText(Kind kind, int icingaState, bool reachable = true);
-    // The bit of one of those texts, for wantedStates.
+    // The ProblemStates bit of one of those texts.
     static int stateBit(Kind kind, const QString &text);
 
     // The object's page in Icinga Web 2, relative to its base address:

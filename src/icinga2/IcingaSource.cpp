@@ -60,7 +60,7 @@ ProblemSource::Reading IcingaSource::read(Part part, int httpStatus, const QByte
 {
     const IcingaObjectsReader::Kind kind = kindOf(part);
     const IcingaObjectsReader reader
-        = IcingaObjectsReader::read(kind, httpStatus, body, IcingaObjectsReader::wantedStates(kind, config));
+        = IcingaObjectsReader::read(kind, httpStatus, body, ProblemStates::wanted(kind == IcingaObjectsReader::Hosts, config));
     Reading reading;
     if (reader.isRead()) {
         reading.verdict = Reading::Records;
@@ -134,7 +134,7 @@ ProblemSource::Update IcingaSource::updateOf(const IcingaEvent &event, const Ser
         update.hasState = true;
         const QString status = IcingaObjectsReader::stateText(kind, event.state, event.reachable);
         // A state the profile does not select is no problem of its list, as in a query.
-        if (!status.isEmpty() && (IcingaObjectsReader::stateBit(kind, status) & IcingaObjectsReader::wantedStates(kind, config)))
+        if (!status.isEmpty() && (IcingaObjectsReader::stateBit(kind, status) & ProblemStates::wanted(kind == IcingaObjectsReader::Hosts, config)))
             update.status = status;
         update.stateType = event.stateType;
         update.since = event.timestamp;

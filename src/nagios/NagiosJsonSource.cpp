@@ -38,7 +38,7 @@ ProblemSource::Reading NagiosJsonSource::read(Part part, int httpStatus, const Q
         return reading;
 
     const StatusJsonReader::Kind kind = part == Hosts ? StatusJsonReader::Hosts : StatusJsonReader::Services;
-    const StatusJsonReader reader = StatusJsonReader::read(kind, body, StatusJsonReader::wantedStates(kind, config));
+    const StatusJsonReader reader = StatusJsonReader::read(kind, body, ProblemStates::wanted(kind == StatusJsonReader::Hosts, config));
     if (reader.isRead()) {
         reading.verdict = Reading::Records;
         reading.records = reader.lines();

@@ -22,13 +22,13 @@ struct StateName
 };
 
 const StateName hostStates[] = {
-    {StatusJsonReader::hostDown, "down", "HOSTDOWN"},
-    {StatusJsonReader::hostUnreachable, "unreachable", "HOSTUNREACHABLE"},
+    {ProblemStates::hostDown, "down", "HOSTDOWN"},
+    {ProblemStates::hostUnreachable, "unreachable", "HOSTUNREACHABLE"},
 };
 const StateName serviceStates[] = {
-    {StatusJsonReader::serviceWarning, "warning", "WARNING"},
-    {StatusJsonReader::serviceUnknown, "unknown", "UNKNOWN"},
-    {StatusJsonReader::serviceCritical, "critical", "CRITICAL"},
+    {ProblemStates::serviceWarning, "warning", "WARNING"},
+    {ProblemStates::serviceUnknown, "unknown", "UNKNOWN"},
+    {ProblemStates::serviceCritical, "critical", "CRITICAL"},
 };
 
 template<typename Visit>
@@ -101,19 +101,9 @@ bool readObject(const QJsonObject &object, ScannedLine &line, int &status, QStri
 
 } // namespace
 
-int StatusJsonReader::wantedStates(Kind kind, const ServerConfig &config)
-{
-    if (kind == Hosts) {
-        return (config.UseHostDownStat ? hostDown : 0)
-             | (config.UseHostUnreachStat ? hostUnreachable : 0);
-    }
-    return (config.UseSrvWarnStat ? serviceWarning : 0) | (config.UseSrvUnknStat ? serviceUnknown : 0)
-         | (config.UseSrvCritStat ? serviceCritical : 0);
-}
-
 QString StatusJsonReader::requestPath(Kind kind, const ServerConfig &config)
 {
-    const int wanted = wantedStates(kind, config);
+    const int wanted = ProblemStates::wanted(kind == Hosts, config);
     QStringList states;
     forEachState(kind, [&](const StateName &state) {
         // With no state selected every problem state is asked for; the

@@ -4,6 +4,7 @@
 // attempts on top. Also the requests that ask for them.
 #pragma once
 
+#include "ProblemStates.h"
 #include "StatusPageScanner.h"
 
 #include <QByteArray>
@@ -27,16 +28,6 @@ public:
     // Far beyond any real answer (5,000 services with 1,000 problems are
     // under 2 MB); the parse of a bigger body is not even tried.
     static constexpr qsizetype maxBodyBytes = qsizetype(64) * 1024 * 1024;
-
-    // Status bits of the CGI.
-    static constexpr int hostDown = 4;
-    static constexpr int hostUnreachable = 8;
-    static constexpr int serviceWarning = 4;
-    static constexpr int serviceUnknown = 8;
-    static constexpr int serviceCritical = 16;
-
-    // The problem states the profile's basic flags select, as status bits.
-    static int wantedStates(Kind kind, const ServerConfig &config);
 
     // "statusjson.cgi?query=hostlist&details=true&hoststatus=down+unreachable",
     // inside the CGI directory, with only the states the flags select.
