@@ -56,6 +56,32 @@ terminate() {
     return 1
 }
 
+# Stops the watchdog of the sandbox in DIR, unless the caller is that
+# watchdog (SANDBOX_WATCHDOG_PID).
+stop_watchdog() {
+    local dir=$1 pid rc=0
+    pid=$(read_pid "$dir/watchdog.pid")
+    if [[ -n $pid && $pid != "${SANDBOX_WATCHDOG_PID:-}" ]] && is_our_process "$pid" "watch" "$dir"; then
+        terminate "$pid" || rc=1
+    fi
+    rm -f "$dir/watchdog.pid"
+    return $rc
+}
+
+# A daemon's helper processes leave with it: waits up to 5 s for the command
+# LIST (called with ARG) to name none, then terminates those it still names.
+terminate_stragglers() {
+    local list=$1 arg=$2 i p rc=0
+    for ((i = 0; i < 50; i++)); do
+        [[ -z $("$list" "$arg") ]] && break
+        sleep 0.1
+    done
+    for p in $("$list" "$arg"); do
+        terminate "$p" || rc=1
+    done
+    return $rc
+}
+
 # The watchdog's loop: once OWNER has gone, stop the sandbox in DIR with
 # cmd_stop (the sourcing script's) and remove DIR if it holds MARKER.
 watch_owner() {

@@ -373,24 +373,13 @@ cmd_stop() {
     [[ -d $dir ]] || return 0
     [[ -f $dir/$MARKER ]] || die "$dir is not an Icinga 2 sandbox directory"
 
-    pid=$(read_pid "$dir/watchdog.pid")
-    if [[ -n $pid && $pid != "${SANDBOX_WATCHDOG_PID:-}" ]] && is_our_process "$pid" "watch" "$dir"; then
-        terminate "$pid" || rc=1
-    fi
-    rm -f "$dir/watchdog.pid"
+    stop_watchdog "$dir" || rc=1
 
     pid=$(read_pid "$dir/run/icinga2.pid")
     if is_our_process "$pid" icinga2 "$dir"; then
         terminate "$pid" 15 || rc=1
     fi
-    # Its helper processes leave with it; make sure of it.
-    for ((i = 0; i < 50; i++)); do
-        [[ -z $(daemon_pids "$dir") ]] && break
-        sleep 0.1
-    done
-    for p in $(daemon_pids "$dir"); do
-        terminate "$p" || rc=1
-    done
+    terminate_stragglers daemon_pids "$dir" || rc=1
     rm -f "$dir/run/icinga2.pid"
     return $rc
 }

@@ -791,11 +791,7 @@ cmd_stop() {
     [[ -d $dir ]] || return 0
     [[ -f $dir/$MARKER ]] || die "$dir is not a Nagios sandbox directory"
 
-    pid=$(read_pid "$dir/watchdog.pid")
-    if [[ -n $pid && $pid != "${SANDBOX_WATCHDOG_PID:-}" ]] && is_our_process "$pid" "watch" "$dir"; then
-        terminate "$pid" || rc=1
-    fi
-    rm -f "$dir/watchdog.pid"
+    stop_watchdog "$dir" || rc=1
 
     stop_lighttpd "$dir" || rc=1
 
@@ -804,14 +800,8 @@ cmd_stop() {
     if is_our_process "$pid" nagios "$dir"; then
         sid=$pid
         terminate "$pid" || rc=1
-        # Its check workers leave with it; make sure of it.
-        for ((i = 0; i < 50; i++)); do
-            [[ -z $(session_members "$sid") ]] && break
-            sleep 0.1
-        done
-        for p in $(session_members "$sid"); do
-            terminate "$p" || rc=1
-        done
+        # Its check workers leave with it.
+        terminate_stragglers session_members "$sid" || rc=1
     fi
     rm -f "$dir/nagios.pid"
     return $rc
