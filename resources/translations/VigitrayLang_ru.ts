@@ -510,6 +510,24 @@ Please enter another name.</source>
         <translation>Не удалось отправить команду для %1 (профиль &apos;%2&apos;):
 %3</translation>
     </message>
+    <message>
+        <source>The acknowledgement of %1 was sent to Icinga 2.</source>
+        <translation>Подтверждение для %1 отправлено в Icinga 2.</translation>
+    </message>
+    <message>
+        <source>The downtime of %1 was sent to Icinga 2.</source>
+        <translation>Простой для %1 отправлен в Icinga 2.</translation>
+    </message>
+    <message>
+        <source>A check of %1 was asked of Icinga 2.</source>
+        <translation>Сервер Icinga 2 получил запрос на проверку %1.</translation>
+    </message>
+    <message>
+        <source>Icinga 2 refused the command for %1 (profile &apos;%2&apos;):
+&quot;%3&quot;</source>
+        <translation>Сервер Icinga 2 отклонил команду для %1 (профиль &apos;%2&apos;):
+&quot;%3&quot;</translation>
+    </message>
 </context>
 <context>
     <name>NagiosCommand</name>
