@@ -355,6 +355,31 @@ void tst_ConfigForm::showThenReadGivesTheRecord_data()
     automatic.ProfileName = QStringLiteral("auto");
     automatic.DataSource = ServerConfig::AutoSource;
     QTest::newRow("automatic source with expert patterns") << automatic;
+
+    const QString caFile = QStringLiteral(VIGITRAY_TESTS_DIR "/data/icinga2/ca.crt");
+    ServerConfig icinga = loopbackProfile(QStringLiteral("icinga"), false);
+    icinga.ServerType = ServerConfig::Icinga2Server;
+    icinga.ServerPort = QStringLiteral("5665");
+    icinga.applyEffectiveValues();
+    QTest::newRow("Icinga 2 on the API's port") << icinga;
+
+    ServerConfig icingaFull = icinga;
+    icingaFull.ServerPort = QStringLiteral("6443");
+    icingaFull.CACertificate = caFile;
+    icingaFull.IcingaWebUrl = QStringLiteral("https://monitor.example.org/icingaweb2");
+    icingaFull.UseHTTPAuth = true;
+    icingaFull.Login = QStringLiteral("vigitray");
+    icingaFull.Password = QStringLiteral("api s3cret");
+    icingaFull.HardStatesOnly = true;
+    icingaFull.DenySSLCert = false;
+    QTest::newRow("Icinga 2 with a CA, Icinga Web 2 and an API user") << icingaFull;
+
+    // Set in the settings file, not on the Nagios page: kept as stored.
+    ServerConfig nagiosWithCa = https;
+    nagiosWithCa.ProfileName = QStringLiteral("nagios CA");
+    nagiosWithCa.DenySSLCert = true;
+    nagiosWithCa.CACertificate = caFile;
+    QTest::newRow("Nagios with a CA certificate from the file") << nagiosWithCa;
 }
 
 void tst_ConfigForm::showThenReadGivesTheRecord()
@@ -373,6 +398,9 @@ void tst_ConfigForm::showThenReadGivesTheRecord()
     QTest::keyClick(agent.configurationWindow().form().cboxProfileName, Qt::Key_Down);
     QCOMPARE(agent.configurationWindow().readConfigFromForm(), formRecordOf(agent.serverSessions().at(1)->config()));
     QCOMPARE(agent.configurationWindow().readConfigFromForm(), formRecordOf(record));
+    // And back: nothing of the kind shown before stays behind.
+    QTest::keyClick(agent.configurationWindow().form().cboxProfileName, Qt::Key_Up);
+    QCOMPARE(agent.configurationWindow().readConfigFromForm(), formRecordOf(agent.serverSessions().at(0)->config()));
     QVERIFY(answerer.boxes().isEmpty());
 }
 

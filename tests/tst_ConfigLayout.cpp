@@ -1,7 +1,8 @@
 // The configuration window as it opens, in the language of the test's locale
-// (run in English and in Russian): every page of every tab, and on each no
-// two visible fields, labels or buttons cover each other, none is squashed
-// below the size it needs, and none is cut off by the window's edge.
+// (run in English and in Russian), on a Nagios and on an Icinga 2 profile:
+// every page of every tab, and on each no two visible fields, labels or
+// buttons cover each other, none is squashed below the size it needs, and
+// none is cut off by the window's edge.
 #include "ConfigTestHelpers.h"
 #include "ConfigurationWindow.h"
 #include "KeyringSandbox.h"
@@ -61,19 +62,37 @@ class tst_ConfigLayout : public QObject
     Q_OBJECT
 
 private slots:
+    void noFieldsOverlapOnAnyPage_data();
     void noFieldsOverlapOnAnyPage();
 };
 
+void tst_ConfigLayout::noFieldsOverlapOnAnyPage_data()
+{
+    QTest::addColumn<bool>("icinga");
+    QTest::newRow("Nagios profile") << false;
+    QTest::newRow("Icinga 2 profile") << true;
+}
+
 void tst_ConfigLayout::noFieldsOverlapOnAnyPage()
 {
+    QFETCH(bool, icinga);
     KeyringSandbox::useDeadBus();
-    ConfigTest::writeStore(QList<ServerConfig>{ConfigTest::loopbackProfile(QStringLiteral("Lab"))});
+    ServerConfig profile = ConfigTest::loopbackProfile(QStringLiteral("Lab"));
+    if (icinga) {
+        profile.ServerType = ServerConfig::Icinga2Server;
+        profile.ServerPort = QStringLiteral("5665");
+        profile.applyEffectiveValues();
+    }
+    ConfigTest::writeStore(QList<ServerConfig>{profile});
     ConfigTest::store().setValue(QStringLiteral("CommonSettings/DisableLocalization"), false);
     ModalAnswerer answerer;
     Vigitray agent;
     ConfigurationWindow &window = agent.configurationWindow();
     window.showAndReadConfig();
     QTRY_VERIFY(window.isVisible());
+    // The fields of the profile's own kind are among those checked.
+    QCOMPARE(window.form().edIcingaWebUrl->isVisibleTo(&window), icinga);
+    QCOMPARE(window.form().cboxDataSource->isVisibleTo(&window), !icinga);
     QVERIFY2(window.width() >= window.minimumSizeHint().width() && window.height() >= window.minimumSizeHint().height(),
              qPrintable(QStringLiteral("%1x%2 smaller than %3x%4")
                             .arg(window.width())

@@ -113,14 +113,7 @@ QStringList registeredItems()
     return watcher.property("RegisteredStatusNotifierItems").toStringList();
 }
 
-template<typename Window>
-Window *visibleTopLevel()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *window = qobject_cast<Window *>(widget); window && window->isVisible())
-            return window;
-    return nullptr;
-}
+using TestSupport::visibleTopLevel;
 
 // The nine services of the default objects on the first three hosts.
 QList<QPair<QString, QString>> nineServices()

@@ -1,10 +1,18 @@
 // The commands sent to Icinga 2's /v1/actions and the reading of its
 // answers: captured answers of a real Icinga 2.13.6 (tests/support/icinga2).
+// What the user is told of them names Icinga 2: the answers served over
+// HTTPS on loopback to the commands of an Icinga 2 profile.
+#include "AcknowledgeDialog.h"
+#include "DowntimeDialog.h"
+#include "FakeHttpServer.h"
 #include "IcingaActions.h"
 #include "IcingaAnswers.h"
+#include "ModalAnswerer.h"
+#include "NagiosActions.h"
 #include "TestMain.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -12,6 +20,18 @@
 namespace {
 
 using IcingaAnswers::captured;
+
+// Types a comment into the open dialog of the command and sends it with Enter.
+template<typename Dialog>
+bool confirmDialog()
+{
+    Dialog *dialog = nullptr;
+    if (!QTest::qWaitFor([&dialog] { return (dialog = TestSupport::visibleTopLevel<Dialog>()) != nullptr; }, 10000))
+        return false;
+    QTest::keyClicks(dialog->form().edComment, QStringLiteral("on it"));
+    QTest::keyClick(dialog->form().edComment, Qt::Key_Return);
+    return true;
+}
 
 } // namespace
 
@@ -24,6 +44,8 @@ private slots:
     void requests();
     void answers_data();
     void answers();
+    void outcomesNameIcinga2_data();
+    void outcomesNameIcinga2();
 };
 
 void tst_IcingaActions::requests_data()
@@ -138,6 +160,98 @@ void tst_IcingaActions::answers()
     QTEST(int(read.outcome), "outcome");
     QTEST(read.icingaText, "icingaText");
     QTEST(read.message, "message");
+}
+
+void tst_IcingaActions::outcomesNameIcinga2_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("httpStatus");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("confirmation");
+    QTest::addColumn<QString>("box");
+
+    const int ack = int(CommandKind::Acknowledge);
+    const int downtime = int(CommandKind::ScheduleDowntime);
+    const int recheck = int(CommandKind::RecheckNow);
+    QTest::newRow("acknowledgement taken") << ack << 200 << captured(QStringLiteral("action-acknowledge-success.json"))
+                                           << "The acknowledgement of HTTP on web01 was sent to Icinga 2." << QString();
+    QTest::newRow("downtime taken") << downtime << 200 << captured(QStringLiteral("action-downtime-success.json"))
+                                    << "The downtime of HTTP on web01 was sent to Icinga 2." << QString();
+    QTest::newRow("recheck taken") << recheck << 200 << captured(QStringLiteral("action-recheck-success.json"))
+                                   << "A check of HTTP on web01 was asked of Icinga 2." << QString();
+    QTest::newRow("acknowledgement refused")
+        << ack << 409 << captured(QStringLiteral("action-acknowledge-already.json")) << QString()
+        << "Icinga 2 refused the command for HTTP on web01 (profile 'Icinga'):\n"
+           "\"Service web01!HTTP is already acknowledged.\"";
+    QTest::newRow("wrong password") << recheck << 401 << captured(QStringLiteral("action-wrong-password.json"))
+                                    << QString()
+                                    << "The command for HTTP on web01 (profile 'Icinga') could not be sent:\n"
+                                       "Icinga refused the API user name or password.";
+}
+
+void tst_IcingaActions::outcomesNameIcinga2()
+{
+    QFETCH(int, kind);
+    QFETCH(int, httpStatus);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, confirmation);
+    QFETCH(QString, box);
+
+    QSslCertificate certificate;
+    QSslKey key;
+    QString error;
+    QVERIFY2(FakeHttpServer::makeSelfSignedCertificate(QStringLiteral("127.0.0.1"), &certificate, &key, &error),
+             qPrintable(error));
+    FakeHttpServer server;
+    server.setTls(certificate, key);
+    QVERIFY(server.listenLocal());
+    server.setHandler([answer, httpStatus](const FakeHttpServer::Request &) {
+        FakeHttpServer::Response response = FakeHttpServer::Response::page(answer, httpStatus);
+        response.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+        return response;
+    });
+
+    ServerConfig config;
+    config.ProfileName = QStringLiteral("Icinga");
+    config.ServerType = ServerConfig::Icinga2Server;
+    config.ServerAddress = QStringLiteral("127.0.0.1");
+    config.ServerPort = QString::number(server.port());
+    config.UseHTTPS = true;
+    config.DenySSLCert = false;
+    config.UseHTTPAuth = true;
+    config.Login = QStringLiteral("vigitray");
+    config.Password = QStringLiteral("secret");
+    NagiosObjectInfo info;
+    info.objectType = 1;
+    info.objectName = QStringLiteral("HTTP:web01");
+    info.objectStatus = QStringLiteral("CRITICAL");
+    info.objectLink = QStringLiteral("https://127.0.0.1/icingaweb2/monitoring/service/show?host=web01&service=HTTP");
+
+    ModalAnswerer answerer;
+    NagiosActions actions;
+    QSignalSpy finished(&actions, &NagiosActions::commandFinished);
+    QSignalSpy confirmations(&actions, &NagiosActions::confirmation);
+    actions.request(config, info, CommandKind(kind));
+    if (CommandKind(kind) == CommandKind::Acknowledge)
+        QVERIFY(confirmDialog<AcknowledgeDialog>());
+    else if (CommandKind(kind) == CommandKind::ScheduleDowntime)
+        QVERIFY(confirmDialog<DowntimeDialog>());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+    QCOMPARE(server.requestCount(), 1);
+    QVERIFY(server.requests().first().target.startsWith("/v1/actions/"));
+
+    if (box.isEmpty()) {
+        QCOMPARE(confirmations.size(), 1);
+        QCOMPARE(confirmations.first().at(0).toString(), QStringLiteral("Vigitray: command sent"));
+        QCOMPARE(confirmations.first().at(1).toString(), confirmation);
+        QTest::qWait(200);
+        QVERIFY(answerer.boxes().isEmpty());
+    } else {
+        QTRY_COMPARE(answerer.boxes().size(), 1);
+        QCOMPARE(answerer.boxes().first().title, QStringLiteral("Vigitray: command not carried out"));
+        QCOMPARE(answerer.boxes().first().text, box);
+        QVERIFY(confirmations.isEmpty());
+    }
 }
 
 VIGITRAY_TEST_MAIN(tst_IcingaActions)

@@ -88,14 +88,7 @@ QString artifact(const QString &name)
     return QStringLiteral(VIGITRAY_ARTIFACTS_DIR "/") + name;
 }
 
-template<typename T>
-T *visibleTopLevel()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *found = qobject_cast<T *>(widget); found && found->isVisible())
-            return found;
-    return nullptr;
-}
+using TestSupport::visibleTopLevel;
 
 template<typename T>
 int visibleCount()

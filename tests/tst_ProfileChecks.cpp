@@ -1,6 +1,7 @@
 // The rules a profile must pass, for the settings that depend on the kind of
-// server: Icinga 2's port, CA certificate and Icinga Web address, and the
-// Nagios-only requests and patterns, which an Icinga 2 profile does not use.
+// server: Icinga 2's port, CA certificate and Icinga Web address, the texts
+// that name the kind, and the Nagios-only requests and patterns, which an
+// Icinga 2 profile does not use.
 #include "ProfileChecks.h"
 #include "ServerConfig.h"
 #include "TestMain.h"
@@ -98,6 +99,25 @@ void tst_ProfileChecks::loadTimeCheck_data()
                r.UserDefHostsRequest.clear();
            })
         << false << ProfileChecks::ruleText(ProfileChecks::Rule::HostsRequest) << "5665";
+    // The address and the port are told as those of the profile's kind.
+    QTest::newRow("no address of the Icinga 2 server")
+        << RecordChange([](ServerConfig &r) { r.ServerAddress.clear(); }) << false
+        << "No address of the Icinga 2 server found." << "5665";
+    QTest::newRow("no address of the Nagios server")
+        << RecordChange([](ServerConfig &r) {
+               r.ServerType = ServerConfig::NagiosServer;
+               r.ServerAddress.clear();
+           })
+        << false << "No server address of Nagios found." << "5665";
+    QTest::newRow("Icinga 2 port out of range")
+        << RecordChange([](ServerConfig &r) { r.ServerPort = QStringLiteral("0"); }) << false
+        << "Invalid port number of the Icinga 2 server: 0" << "0";
+    QTest::newRow("Nagios port out of range")
+        << RecordChange([](ServerConfig &r) {
+               r.ServerType = ServerConfig::NagiosServer;
+               r.ServerPort = QStringLiteral("0");
+           })
+        << false << "Invalid server port number Nagios: 0" << "0";
     QTest::newRow("state flags mean the same for Icinga 2")
         << RecordChange([](ServerConfig &r) {
                r.UseHostDownStat = false;

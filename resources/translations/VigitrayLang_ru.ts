@@ -381,6 +381,17 @@ Please enter another name.</source>
     </message>
 </context>
 <context>
+    <name>IcingaServerPage</name>
+    <message>
+        <source>Vigitray: CA certificate file</source>
+        <translation>Vigitray: файл сертификата УЦ</translation>
+    </message>
+    <message>
+        <source>Certificates (*.crt *.pem *.cer);;All files (*)</source>
+        <translation>Сертификаты (*.crt *.pem *.cer);;Все файлы (*)</translation>
+    </message>
+</context>
+<context>
     <name>IcingaSource</name>
     <message>
         <source>The Icinga API user may not read the objects: it lacks the permission %1.</source>
@@ -498,6 +509,24 @@ Please enter another name.</source>
 %3</source>
         <translation>Не удалось отправить команду для %1 (профиль &apos;%2&apos;):
 %3</translation>
+    </message>
+    <message>
+        <source>The acknowledgement of %1 was sent to Icinga 2.</source>
+        <translation>Подтверждение для %1 отправлено в Icinga 2.</translation>
+    </message>
+    <message>
+        <source>The downtime of %1 was sent to Icinga 2.</source>
+        <translation>Простой для %1 отправлен в Icinga 2.</translation>
+    </message>
+    <message>
+        <source>A check of %1 was asked of Icinga 2.</source>
+        <translation>Сервер Icinga 2 получил запрос на проверку %1.</translation>
+    </message>
+    <message>
+        <source>Icinga 2 refused the command for %1 (profile &apos;%2&apos;):
+&quot;%3&quot;</source>
+        <translation>Сервер Icinga 2 отклонил команду для %1 (профиль &apos;%2&apos;):
+&quot;%3&quot;</translation>
     </message>
 </context>
 <context>
@@ -1089,6 +1118,18 @@ Data obtained (%1): %2</source>
         <source>no answer since %1 — last known problems</source>
         <translation>нет ответа с %1 — последние известные проблемы</translation>
     </message>
+    <message>
+        <source>No address of the Icinga 2 server found.</source>
+        <translation>Не указан адрес сервера Icinga 2.</translation>
+    </message>
+    <message>
+        <source>Invalid port number of the Icinga 2 server.</source>
+        <translation>Неверный номер порта сервера Icinga 2.</translation>
+    </message>
+    <message>
+        <source>Invalid port number of the Icinga 2 server: </source>
+        <translation>Неверный номер порта сервера Icinga 2: </translation>
+    </message>
 </context>
 <context>
     <name>VigitrayClass</name>
@@ -1497,16 +1538,8 @@ Data obtained (%1): %2</source>
         <translation>Автоматически</translation>
     </message>
     <message>
-        <source>Problems that somebody has acknowledged in Nagios, or that are in a scheduled downtime, are neither listed nor counted nor announced.</source>
-        <translation>Проблемы, подтверждённые в Nagios или находящиеся в плановом простое, не показываются, не учитываются и не объявляются.</translation>
-    </message>
-    <message>
         <source>Leave out acknowledged and downtimed problems</source>
         <translation>Не учитывать подтверждённые проблемы и плановые простои</translation>
-    </message>
-    <message>
-        <source>With the JSON status: a problem that Nagios is still rechecking (a soft state) is listed, but announced only once its state is hard.</source>
-        <translation>При чтении состояния в JSON: проблема, которую Nagios ещё перепроверяет (мягкое состояние), показывается в списке, но объявляется только после перехода в жёсткое состояние.</translation>
     </message>
     <message>
         <source>Announce hard states only</source>
@@ -1531,6 +1564,50 @@ Data obtained (%1): %2</source>
     <message>
         <source>A problem that moves to a worse state (warning to critical, unreachable to down) is announced like a new one. A move to a milder state is only shown.</source>
         <translation>О проблеме, перешедшей в более тяжёлое состояние (предупреждение в критическое, недостижим в недоступен), сообщается как о новой. Переход в более лёгкое состояние только отображается.</translation>
+    </message>
+    <message>
+        <source>Server type:</source>
+        <translation>Тип сервера:</translation>
+    </message>
+    <message>
+        <source>Nagios is read through its CGIs; Icinga 2 through its REST API, always over HTTPS (port 5665 by default), as an API user.</source>
+        <translation>Nagios опрашивается через его CGI, Icinga 2 — через REST API, всегда по HTTPS (по умолчанию порт 5665), от имени пользователя API.</translation>
+    </message>
+    <message>
+        <source>CA certificate file:</source>
+        <translation>Файл сертификата УЦ:</translation>
+    </message>
+    <message>
+        <source>A PEM file with the CA that signed the server&apos;s certificate (Icinga&apos;s own ca.crt). When certificates with errors are rejected, the server&apos;s certificate must chain to it. Empty: the system&apos;s CAs.</source>
+        <translation>Файл PEM с сертификатом УЦ, подписавшего сертификат сервера (собственный ca.crt Icinga). Если сертификаты с ошибками отклоняются, сертификат сервера должен восходить к нему. Пусто: УЦ системы.</translation>
+    </message>
+    <message>
+        <source>The system&apos;s CAs</source>
+        <translation>УЦ системы</translation>
+    </message>
+    <message>
+        <source>Choose the CA certificate file</source>
+        <translation>Выбрать файл сертификата УЦ</translation>
+    </message>
+    <message>
+        <source>Icinga Web 2 address:</source>
+        <translation>Адрес Icinga Web 2:</translation>
+    </message>
+    <message>
+        <source>Optional: the base address of Icinga Web 2, where the pages of hosts and services are opened. Empty: the objects have no page.</source>
+        <translation>Необязательно: базовый адрес Icinga Web 2, где открываются страницы узлов и служб. Пусто: у объектов нет страницы.</translation>
+    </message>
+    <message>
+        <source>Problems that somebody has acknowledged on the server, or that are in a scheduled downtime, are neither listed nor counted nor announced.</source>
+        <translation>Проблемы, подтверждённые на сервере или находящиеся в плановом простое, не показываются, не учитываются и не объявляются.</translation>
+    </message>
+    <message>
+        <source>With the JSON status of Nagios, and with Icinga 2: a problem that the server is still rechecking (a soft state) is listed, but announced only once its state is hard.</source>
+        <translation>При чтении состояния Nagios в JSON и с Icinga 2: проблема, которую сервер ещё перепроверяет (мягкое состояние), показывается в списке, но объявляется только после перехода в жёсткое состояние.</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
     </message>
 </context>
 </TS>

@@ -106,12 +106,14 @@ void NagiosActions::send(const ServerConfig &config, const NagiosObjectInfo &inf
     CommandSender *command = CommandSender::create(config, info, kind, options,
                                                    CommandForm::author(config, desktopUserName()), this);
     const QString profileName = config.ProfileName;
-    connect(command, &CommandSender::finished, this,
-            [this, key, profileName, info, kind, command] { report(key, profileName, info, kind, command); });
+    const bool icinga2 = config.isIcinga2();
+    connect(command, &CommandSender::finished, this, [this, key, profileName, icinga2, info, kind, command] {
+        report(key, profileName, icinga2, info, kind, command);
+    });
     command->start();
 }
 
-void NagiosActions::report(const QString &key, const QString &profileName, const NagiosObjectInfo &info,
+void NagiosActions::report(const QString &key, const QString &profileName, bool icinga2, const NagiosObjectInfo &info,
                            CommandKind kind, CommandSender *command)
 {
     busy.remove(key);
@@ -120,19 +122,28 @@ void NagiosActions::report(const QString &key, const QString &profileName, const
     const CommandSender::Outcome outcome = command->outcome();
     const QString errorText = command->errorText();
     if (outcome == CommandSender::Submitted) {
+        // Each text names the kind of server whole, for the translations.
         QString text;
         switch (kind) {
-        case CommandKind::Acknowledge: text = tr("The acknowledgement of %1 was sent to Nagios."); break;
-        case CommandKind::ScheduleDowntime: text = tr("The downtime of %1 was sent to Nagios."); break;
-        case CommandKind::RecheckNow: text = tr("A check of %1 was asked of Nagios."); break;
+        case CommandKind::Acknowledge:
+            text = icinga2 ? tr("The acknowledgement of %1 was sent to Icinga 2.")
+                           : tr("The acknowledgement of %1 was sent to Nagios.");
+            break;
+        case CommandKind::ScheduleDowntime:
+            text = icinga2 ? tr("The downtime of %1 was sent to Icinga 2.") : tr("The downtime of %1 was sent to Nagios.");
+            break;
+        case CommandKind::RecheckNow:
+            text = icinga2 ? tr("A check of %1 was asked of Icinga 2.") : tr("A check of %1 was asked of Nagios.");
+            break;
         }
         emit confirmation(tr("Vigitray: command sent"), text.arg(object));
     } else {
+        const QString refused = icinga2 ? tr("Icinga 2 refused the command for %1 (profile '%2'):\n\"%3\"")
+                                        : tr("Nagios refused the command for %1 (profile '%2'):\n\"%3\"");
         // The server's words are shown as they are, never as markup.
         auto *box = new QMessageBox(QMessageBox::Warning, tr("Vigitray: command not carried out"),
                                     outcome == CommandSender::Refused
-                                        ? tr("Nagios refused the command for %1 (profile '%2'):\n\"%3\"")
-                                              .arg(object, profileName, errorText)
+                                        ? refused.arg(object, profileName, errorText)
                                         : tr("The command for %1 (profile '%2') could not be sent:\n%3")
                                               .arg(object, profileName, errorText),
                                     QMessageBox::Ok);

@@ -37,7 +37,7 @@ public:
     static QString desktopUserName();
 
 signals:
-    // A command was accepted by Nagios: a short confirmation for the tray.
+    // A command was accepted by the server: a short confirmation for the tray.
     void confirmation(const QString &title, const QString &text);
     // Every command that ended, however it ended (CommandSender::Outcome).
     void commandFinished(const QString &profileName, const NagiosObjectInfo &info, CommandKind kind, int outcome,
@@ -46,8 +46,9 @@ signals:
 private:
     void send(const ServerConfig &config, const NagiosObjectInfo &info, CommandKind kind,
               const CommandOptions &options);
-    void report(const QString &key, const QString &profileName, const NagiosObjectInfo &info, CommandKind kind,
-                CommandSender *command);
+    // The texts name the profile's kind of server: Nagios or Icinga 2.
+    void report(const QString &key, const QString &profileName, bool icinga2, const NagiosObjectInfo &info,
+                CommandKind kind, CommandSender *command);
     static QString busyKey(const QString &profileName, const NagiosObjectInfo &info);
 
     // What the dialogs offer next, within this run.

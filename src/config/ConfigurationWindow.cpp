@@ -1,6 +1,7 @@
 #include "ConfigurationWindow.h"
 
 #include "AutostartEntry.h"
+#include "IcingaServerPage.h"
 #include "MessageBoxes.h"
 #include "NagiosServerPage.h"
 #include "PasswordStore.h"
@@ -39,6 +40,7 @@ ConfigurationWindow::ConfigurationWindow(const QList<ServerSession *> &sessions,
     ui.setupUi(this);
     // A page per kind of server; the form shows the one of the profile shown.
     pages.push_back(new NagiosServerPage(ui, this));
+    pages.push_back(new IcingaServerPage(ui, this));
     page = pages.front();
 
     placeCentred();
@@ -76,6 +78,7 @@ void ConfigurationWindow::connectSignals()
     connect(ui.cbUseTrayMessages, &QCheckBox::toggled, this, &ConfigurationWindow::useTrayMsgsClicked);
     connect(ui.cboxProfileName, &QComboBox::currentIndexChanged, this, &ConfigurationWindow::profileIndexChanged);
     connect(ui.cbUseHttps, &QCheckBox::toggled, this, &ConfigurationWindow::useHttpsClicked);
+    connect(ui.cboxServerType, &QComboBox::activated, this, &ConfigurationWindow::serverTypeChosen);
     for (ServerKindPage *kindPage : pages)
         connect(kindPage, &ServerKindPage::modified, this, qOverload<>(&ConfigurationWindow::onConfigModify));
     connect(ui.actionSaveProfile, &QAction::triggered, this, &ConfigurationWindow::profileSave);
@@ -118,9 +121,28 @@ ServerKindPage *ConfigurationWindow::pageFor(const ServerConfig &record)
 
 void ConfigurationWindow::showPageFor(const ServerConfig &record)
 {
+    shownType = record.ServerType;
+    ui.cboxServerType->setCurrentIndex(record.isIcinga2() ? 1 : 0);
     page = pageFor(record);
+    // The other kinds' widgets go before this kind's come.
     for (ServerKindPage *kindPage : pages)
-        kindPage->setShown(kindPage == page);
+        if (kindPage != page)
+            kindPage->setShown(false);
+    page->setShown(true);
+}
+
+void ConfigurationWindow::serverTypeChosen(int index)
+{
+    ServerConfig chosen;
+    chosen.ServerType = index == 1 ? ServerConfig::Icinga2Server : ServerConfig::NagiosServer;
+    if (chosen.ServerType == shownType)
+        return;
+    // A port still at the default of the kind it was becomes the new kind's.
+    const QString port = ui.edServerPort->text();
+    const bool portWasDefault = port == ServerConfig::defaultPort(shownType, ui.cbUseHttps->isChecked());
+    showPageFor(chosen);
+    ui.edServerPort->setText(portWasDefault ? ServerConfig::defaultPort(shownType, ui.cbUseHttps->isChecked()) : port);
+    onConfigModify();
 }
 
 const ServerSession *ConfigurationWindow::sessionNamed(const QString &profileName) const
@@ -322,6 +344,12 @@ void ConfigurationWindow::showConfigInForm(const QString &profileName)
     ui.cbHardStatesOnly->setChecked(c.HardStatesOnly);
     ui.cbAnnounceWorsening->setChecked(c.AnnounceWorsening);
     // After the choice of expressions, which the kind's settings may narrow.
+    // Every page shows the profile, so that a change of kind starts from it;
+    // the page of the profile's kind comes last, as it has the last word on
+    // the fields the kinds share.
+    for (ServerKindPage *kindPage : pages)
+        if (kindPage != page)
+            kindPage->show(c);
     page->show(c);
     ui.cbEnableHosts->setChecked(c.EnableHostsMonitoring);
     ui.cbShowHosts->setChecked(c.ShowHostsMessages);
@@ -383,10 +411,11 @@ ServerConfig ConfigurationWindow::readConfigFromForm()
     c.DisableSounds = ui.cbDisableSounds->isChecked();
     c.FlashesInTray = ui.cbFlashInTray->isChecked();
     c.DenySSLCert = ui.rbDenyInvalidCert->isChecked();
-    // No page shows the kind of server and its own keys yet: a profile keeps
-    // them, so that saving an Icinga 2 profile leaves it one.
-    if (const ServerSession *session = sessionNamed(currentProfileName)) {
-        c.ServerType = session->config().ServerType;
+    c.ServerType = shownType;
+    // Keys that only another kind's page shows are kept as stored (a CA set
+    // in the settings file for a Nagios profile), unless the kind changed.
+    const ServerSession *session = sessionNamed(currentProfileName);
+    if (session && session->config().ServerType == c.ServerType) {
         c.CACertificate = session->config().CACertificate;
         c.IcingaWebUrl = session->config().IcingaWebUrl;
     }
@@ -399,6 +428,10 @@ ServerConfig ConfigurationWindow::readConfigFromForm()
 void ConfigurationWindow::showDefaultsInForm(bool clearProfileFields, bool newProfile)
 {
     const ServerConfig d;
+    // A profile made here, or the form of none, starts as a Nagios one; a
+    // profile reset to its defaults stays of its kind.
+    if (clearProfileFields || newProfile)
+        showPageFor(d);
     if (clearProfileFields) {
         const QSignalBlocker blocker(ui.cboxProfileName);
         ui.cboxProfileName->clear();
@@ -516,7 +549,7 @@ void ConfigurationWindow::onConfigModify(QString)
 
 void ConfigurationWindow::useHttpsClicked(bool use)
 {
-    ui.edServerPort->setText(ServerConfig::defaultPort(use));
+    ui.edServerPort->setText(ServerConfig::defaultPort(shownType, use));
     ui.grBoxSsl->setEnabled(use);
 }
 

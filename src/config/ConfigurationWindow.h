@@ -93,6 +93,8 @@ private:
     void connectSignals();
     ServerKindPage *pageFor(const ServerConfig &record);
     void showPageFor(const ServerConfig &record);
+    // The user chose another kind of server for the profile shown.
+    void serverTypeChosen(int index);
     const ServerSession *sessionNamed(const QString &profileName) const;
     void saveCurrentProfile();
     // Profile commands: the save question for unsaved edits (false when the
@@ -109,6 +111,7 @@ private:
     // One page per kind of server; page is the one of the profile shown.
     std::vector<ServerKindPage *> pages;
     ServerKindPage *page = nullptr;
+    ServerConfig::ServerKind shownType = ServerConfig::NagiosServer;
     CommonSettings common;
     QString currentProfileName;
     bool configModified = false;

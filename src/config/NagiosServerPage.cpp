@@ -10,10 +10,9 @@ NagiosServerPage::NagiosServerPage(Ui::VigitrayClass &form, QObject *parent)
     connect(ui.cboxDataSource, &QComboBox::activated, this, &ServerKindPage::modified);
 }
 
-bool NagiosServerPage::serves(const ServerConfig &) const
+bool NagiosServerPage::serves(const ServerConfig &record) const
 {
-    // Every profile is a Nagios one until profiles name their kind.
-    return true;
+    return record.ServerType == ServerConfig::NagiosServer;
 }
 
 void NagiosServerPage::setShown(bool shown)
@@ -22,10 +21,13 @@ void NagiosServerPage::setShown(bool shown)
         return;
     onScreen = shown;
     for (QWidget *widget : std::initializer_list<QWidget *>{
-             ui.cbExecDir, ui.edExecDir, ui.cbHostsRequest, ui.edHostsRequest, ui.cbServicesRequest,
+             ui.line_2, ui.cbExecDir, ui.edExecDir, ui.cbHostsRequest, ui.edHostsRequest, ui.cbServicesRequest,
              ui.edServicesRequest, ui.lbDataSource, ui.cboxDataSource, ui.rbExpertRegExpConfig,
              ui.frameExpertRegExpConf})
         widget->setVisible(shown);
+    // Another kind may have offered what this one's data source does not.
+    if (shown)
+        dataSourceChanged(ui.cboxDataSource->currentIndex());
 }
 
 void NagiosServerPage::show(const ServerConfig &c)

@@ -16,6 +16,20 @@ QString translated(const char *text, int count = -1)
     return QCoreApplication::translate("Vigitray", text, nullptr, count);
 }
 
+// The address and port rules name the kind of server; the general texts
+// (ruleText) are Nagios's.
+QString serverAddressText(bool icinga2)
+{
+    return icinga2 ? translated(QT_TRANSLATE_NOOP("Vigitray", "No address of the Icinga 2 server found."))
+                   : ruleText(Rule::ServerAddress);
+}
+
+QString serverPortText(bool icinga2)
+{
+    return icinga2 ? translated(QT_TRANSLATE_NOOP("Vigitray", "Invalid port number of the Icinga 2 server."))
+                   : ruleText(Rule::ServerPort);
+}
+
 } // namespace
 
 bool isValidPattern(const QString &pattern)
@@ -134,14 +148,14 @@ FormCheck checkForm(const FormFields &f, bool sslSupported)
     if (f.profileName.isEmpty())
         return fail(Rule::ProfileName);
     if (f.serverAddress.isEmpty())
-        return fail(Rule::ServerAddress);
+        return fail(Rule::ServerAddress, serverAddressText(f.icinga2));
     const ServerConfig::ServerKind kind = f.icinga2 ? ServerConfig::Icinga2Server : ServerConfig::NagiosServer;
     const bool useHttps = f.useHttps || f.icinga2;
     if (f.serverPort.isEmpty()) {
         check.portCorrected = true;
         check.correctedPort = ServerConfig::defaultPort(kind, useHttps);
     } else if (!isPortInRange(f.serverPort)) {
-        return fail(Rule::ServerPort);
+        return fail(Rule::ServerPort, serverPortText(f.icinga2));
     }
     // The requests and patterns are the Nagios pages' own.
     const bool nagios = !f.icinga2;
@@ -204,11 +218,14 @@ LoadCheck checkLoadedConfig(ServerConfig &r, bool sslSupported)
     if (r.ProfileName.isEmpty())
         return fail(Rule::ProfileName);
     if (r.ServerAddress.isEmpty())
-        return fail(Rule::ServerAddress);
+        return fail(Rule::ServerAddress, serverAddressText(r.isIcinga2()));
     if (r.ServerPort.isEmpty())
         r.ServerPort = ServerConfig::defaultPort(r.ServerType, r.UseHTTPS);
     else if (!isPortInRange(r.ServerPort))
-        return fail(Rule::ServerPort, translated(QT_TRANSLATE_NOOP("Vigitray", "Invalid server port number Nagios: ")) + r.ServerPort);
+        return fail(Rule::ServerPort,
+                    (r.isIcinga2() ? translated(QT_TRANSLATE_NOOP("Vigitray", "Invalid port number of the Icinga 2 server: "))
+                                   : translated(QT_TRANSLATE_NOOP("Vigitray", "Invalid server port number Nagios: ")))
+                        + r.ServerPort);
     const bool nagios = !r.isIcinga2();
     if (nagios && r.UseUserDefHostsRequest && r.UserDefHostsRequest.isEmpty())
         return fail(Rule::HostsRequest);

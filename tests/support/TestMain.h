@@ -20,6 +20,16 @@ void keepUpdateChecksLocal();
 // Path of the settings file the program uses under the isolated home.
 QString settingsFilePath();
 
+// The first visible top-level window of a class (a dialog, a popup), or null.
+template<typename Window>
+Window *visibleTopLevel()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<Window *>(widget); window && window->isVisible())
+            return window;
+    return nullptr;
+}
+
 } // namespace TestSupport
 
 #define VIGITRAY_TEST_MAIN(TestObject)                                                          \
