@@ -264,6 +264,8 @@ private slots:
     void menuEntriesOpenPages();
     void menuWithoutProfilesOpensConfiguration();
     void objectEntriesOpenCommandSubmenus();
+    void openPageGreyedWithoutAddress_data();
+    void openPageGreyedWithoutAddress();
 
 private:
     PulseSandbox pulse;
@@ -474,10 +476,10 @@ void tst_Alerts::popupOffersCommandsForProblemsOnly()
     QStringList texts;
     for (const QAction *action : popup.commandsMenu()->actions())
         texts << action->text();
-    QCOMPARE(texts, (QStringList{QStringLiteral("Acknowledge..."), QStringLiteral("Schedule downtime..."),
-                                 QStringLiteral("Recheck now")}));
+    QCOMPARE(texts, (QStringList{QStringLiteral("Open page"), QStringLiteral("Acknowledge..."),
+                                 QStringLiteral("Schedule downtime..."), QStringLiteral("Recheck now")}));
     QSignalSpy chosen(&popup, &InformationWindow::commandChosen);
-    popup.commandsMenu()->actions().at(1)->trigger();
+    popup.commandsMenu()->actions().at(2)->trigger();
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(chosen.first().at(0).toString(), QStringLiteral("Lab"));
     QCOMPARE(chosen.first().at(1).value<NagiosObjectInfo>().objectLink, problem.objectLink);
@@ -1264,6 +1266,57 @@ void tst_Alerts::objectEntriesOpenCommandSubmenus()
 
     // Entries that are not objects have no submenu.
     QVERIFY(!menu.addEntry(ObjectsMenuModel::Entry{QStringLiteral("Down hosts: Lab"), entry.datum})->menu());
+}
+
+void tst_Alerts::openPageGreyedWithoutAddress_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::newRow("Nagios page") << "http://127.0.0.1:8080/nagios/cgi-bin/extinfo.cgi?type=2&host=web01&service=HTTP";
+    QTest::newRow("Icinga Web page")
+        << "https://mon.example.org/icingaweb2/monitoring/service/show?host=R%26D%20Lab&service=HTTP";
+    // An Icinga 2 profile without an Icinga Web address.
+    QTest::newRow("no page address") << "";
+}
+
+// "Open page" is always the first entry of an object's submenu and of a
+// problem's popup menu: with the object's page it opens it, without one it
+// is greyed and opens nothing, neither a page nor the configuration.
+void tst_Alerts::openPageGreyedWithoutAddress()
+{
+    QFETCH(QString, link);
+    const bool hasPage = !link.isEmpty();
+    writeSettings({{QStringLiteral("Lab"), true, 9, {}}});
+    Vigitray agent;
+    NagiosObjectInfo object = record(1, 0, QStringLiteral("HTTP:R&D Lab"), QStringLiteral("CRITICAL"));
+    object.objectLink = link;
+    ObjectsMenuModel::Entry entry;
+    entry.text = object.objectName;
+    entry.object = object;
+    entry.datum = link;
+    entry.profileName = QStringLiteral("Lab");
+    ObjectsMenu list;
+    auto *submenu = qobject_cast<CommandMenu *>(list.addEntry(entry)->menu());
+    QVERIFY(submenu);
+    InformationWindow popup(nullptr, object, popupConfig(), QPoint(100, 100));
+    auto *popupMenu = qobject_cast<CommandMenu *>(popup.commandsMenu());
+    QVERIFY(popupMenu);
+
+    for (CommandMenu *menu : {submenu, popupMenu}) {
+        QAction *page = menu->actions().first();
+        QCOMPARE(page, menu->pageAction());
+        QCOMPARE(page->text(), QStringLiteral("Open page"));
+        QCOMPARE(page->isEnabled(), hasPage);
+        for (const CommandKind kind : {CommandKind::Acknowledge, CommandKind::ScheduleDowntime, CommandKind::RecheckNow})
+            QVERIFY(menu->commandAction(kind)->isEnabled());
+    }
+    if (hasPage)
+        QCOMPARE(submenu->pageAction()->data().toString(), link);
+
+    // The tray list's handler is what opens the submenu's page.
+    agent.trayAlerts().hostsSrvcsMenuHandler(submenu->pageAction());
+    popupMenu->pageAction()->trigger();
+    QCOMPARE(browser.urls, hasPage ? (QList<QUrl>{QUrl(link), QUrl(link)}) : QList<QUrl>{});
+    QVERIFY(!agent.configurationWindow().isVisible());
 }
 
 VIGITRAY_TEST_MAIN(tst_Alerts)

@@ -137,6 +137,7 @@ private slots:
     void trayIconAppearsWhenThePanelComesLate();
     void nineProblemsNineNotifications();
     void popupModeGivesNotifications();
+    void objectWithoutPageOffersNoOpenPage();
 
 private:
     void writeSettings(bool trayMessages, bool json = false);
@@ -369,6 +370,32 @@ void tst_DesktopWayland::popupModeGivesNotifications()
     setServices(services, QStringLiteral("OK"));
     poll(agent);
     QTRY_COMPARE_WITH_TIMEOUT(session->problemServicesCount(), 0, alertTimeoutMs);
+    agent.trayAlerts().closeAllPopups();
+}
+
+// An object without a web page (an Icinga 2 profile without an Icinga Web
+// address): its notification offers the commands, but neither "Open page"
+// nor a click on itself.
+void tst_DesktopWayland::objectWithoutPageOffersNoOpenPage()
+{
+    writeSettings(true);
+    Vigitray agent;
+    QTRY_VERIFY_WITH_TIMEOUT(!agent.trayAlerts().lastTrayMessageText().isEmpty(), alertTimeoutMs);
+    agent.trayAlerts().closeAllPopups();
+    QTRY_VERIFY2_WITH_TIMEOUT(ours().isEmpty(), qPrintable(describe(ours())), 10000);
+
+    NagiosObjectInfo info;
+    info.objectType = 1;
+    info.objectName = QStringLiteral("HTTP:web01");
+    info.objectStatus = QStringLiteral("CRITICAL");
+    agent.trayAlerts().announceStatusChange(agent.serverSessions().first()->config(), info);
+    QTRY_COMPARE_WITH_TIMEOUT(ours().size(), 1, 10000);
+    const Notification shown = ours().first();
+    QVERIFY2(shown.body.startsWith(QLatin1String("Name: HTTP:web01")), qPrintable(shown.body));
+    QStringList labels = shown.labels;
+    labels.sort();
+    QCOMPARE(labels, (QStringList{QStringLiteral("Acknowledge..."), QStringLiteral("Recheck now")}));
+    QVERIFY(!shown.actions.contains(QStringLiteral("default")));
     agent.trayAlerts().closeAllPopups();
 }
 

@@ -10,6 +10,7 @@
 #include "AcknowledgeDialog.h"
 #include "ConfigTestHelpers.h"
 #include "CommandMenu.h"
+#include "DesktopTestHelpers.h"
 #include "DowntimeDialog.h"
 #include "FakeHttpServer.h"
 #include "InformationWindow.h"
@@ -36,9 +37,7 @@
 #include <QSignalSpy>
 #include <QWindow>
 
-#ifndef VIGITRAY_ARTIFACTS_DIR
-#define VIGITRAY_ARTIFACTS_DIR "artifacts"
-#endif
+using namespace DesktopTest;
 
 namespace {
 
@@ -82,14 +81,6 @@ QString objectDefinitions()
     return text;
 }
 
-QString artifact(const QString &name)
-{
-    QDir().mkpath(QStringLiteral(VIGITRAY_ARTIFACTS_DIR));
-    return QStringLiteral(VIGITRAY_ARTIFACTS_DIR "/") + name;
-}
-
-using TestSupport::visibleTopLevel;
-
 template<typename T>
 int visibleCount()
 {
@@ -98,11 +89,6 @@ int visibleCount()
         if (qobject_cast<T *>(widget) && widget->isVisible())
             ++count;
     return count;
-}
-
-bool isExposed(const QWidget *widget)
-{
-    return widget && widget->windowHandle() && widget->windowHandle()->isExposed();
 }
 
 NagiosObjectInfo serviceRecord(const QString &baseUrl, const QString &host, const QString &service)

@@ -1,5 +1,7 @@
 #include "CommandMenu.h"
 
+#include "AlertTexts.h"
+
 namespace {
 
 // Not an address: the object list's handler opens nothing for it.
@@ -10,8 +12,10 @@ const char commandDatum[] = "vigitray-command";
 CommandMenu::CommandMenu(const QString &title, const QString &link, QWidget *parent)
     : QMenu(title, parent)
 {
-    if (!link.isEmpty())
-        addAction(tr("Open page"))->setData(link);
+    const bool webLink = AlertTexts::isWebLink(link);
+    page = addAction(tr("Open page"));
+    page->setData(webLink ? link : QString::fromLatin1(commandDatum));
+    page->setEnabled(webLink);
     addCommand(tr("Acknowledge..."), CommandKind::Acknowledge);
     addCommand(tr("Schedule downtime..."), CommandKind::ScheduleDowntime);
     addCommand(tr("Recheck now"), CommandKind::RecheckNow);

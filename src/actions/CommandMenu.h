@@ -1,5 +1,5 @@
 // The commands for one object as a menu: the submenu of an entry of the
-// object list (with "Open page" first) and the popup's menu.
+// object list and the popup's menu, both with "Open page" first.
 #pragma once
 
 #include "CommandKind.h"
@@ -11,10 +11,12 @@ class CommandMenu : public QMenu
     Q_OBJECT
 
 public:
-    // A non-empty link adds "Open page" first, with the link as its datum for
-    // the handler of the whole menu. The commands carry no address as datum.
+    // "Open page" carries a web link as its datum, for the handler of the
+    // whole menu; without one (an Icinga 2 profile with no Icinga Web
+    // address) it is shown greyed. The commands carry no address as datum.
     CommandMenu(const QString &title, const QString &link, QWidget *parent = nullptr);
 
+    QAction *pageAction() const { return page; }
     QAction *commandAction(CommandKind kind) const;
 
 signals:
@@ -23,5 +25,6 @@ signals:
 private:
     void addCommand(const QString &text, CommandKind kind);
 
+    QAction *page = nullptr;
     QList<std::pair<CommandKind, QAction *>> commands;
 };

@@ -5,7 +5,9 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QPixmapCache>
+#include <QUrl>
 
 namespace {
 
@@ -59,8 +61,10 @@ InformationWindow::InformationWindow(QWidget *parent, const NagiosObjectInfo &in
     }
 
     if (info.objectState == 0) {
-        auto *menu = new CommandMenu(QString(), QString(), this);
+        auto *menu = new CommandMenu(QString(), info.objectLink, this);
         menu->setStyleSheet(QStringLiteral("QMenu { background: palette(window); font-weight: normal }"));
+        const QString link = info.objectLink;
+        connect(menu->pageAction(), &QAction::triggered, this, [link] { QDesktopServices::openUrl(QUrl(link)); });
         const QString profileName = config.ProfileName;
         connect(menu, &CommandMenu::commandChosen, this,
                 [this, profileName, info](CommandKind kind) { emit commandChosen(profileName, info, kind); });

@@ -1,6 +1,6 @@
 // The popup that announces one change of status: red for a problem, green
 // for a recovery. It has no parent and deletes itself when closed. A
-// problem's popup offers the commands for its object (its button and its
+// problem's popup offers its object's page and commands (its button and its
 // context menu).
 #pragma once
 
