@@ -6,6 +6,7 @@
 #include "AnnouncementBurst.h"
 #include "IconBadge.h"
 #include "ObjectsMenuModel.h"
+#include "ProblemSource.h"
 #include "PopupPlacement.h"
 #include "ServerConfig.h"
 #include "TestMain.h"
@@ -49,12 +50,12 @@ ServerConfig profile(const QString &name, bool enabled = true)
 
 QString hostsPage(const ServerConfig &config)
 {
-    return AlertTexts::statusPageUrl(config, 1);
+    return ProblemSource::problemsPage(config, ProblemSource::Hosts);
 }
 
 QString servicesPage(const ServerConfig &config)
 {
-    return AlertTexts::statusPageUrl(config, 2);
+    return ProblemSource::problemsPage(config, ProblemSource::Services);
 }
 
 Entry entry(const QString &text, const QString &datum)
@@ -138,6 +139,7 @@ private slots:
     void objectAnchorIsEscaped();
     void statusPageUrl_data();
     void statusPageUrl();
+    void icingaHeadingsOpenIcingaWeb();
     void menuSectionsOfTwoProfiles();
     void menuPlaceholders_data();
     void menuPlaceholders();
@@ -783,7 +785,7 @@ void tst_AlertPieces::statusPageUrl()
     config.applyEffectiveValues();
     const QString defaultRequest = kind == 1 ? config.UserDefHostsRequest : config.UserDefServicesRequest;
     QVERIFY(defaultRequest.startsWith(QLatin1String("status.cgi?")));
-    QCOMPARE(AlertTexts::statusPageUrl(config, kind), prefix + QStringLiteral("nagios/cgi-bin/") + defaultRequest);
+    QCOMPARE(kind == 1 ? hostsPage(config) : servicesPage(config), prefix + QStringLiteral("nagios/cgi-bin/") + defaultRequest);
 
     config.UseUserDefExecDir = true;
     config.UserDefNagiosExecDir = QStringLiteral("/nagios4/cgi/");
@@ -792,10 +794,33 @@ void tst_AlertPieces::statusPageUrl()
     config.UseUserDefSrvcsRequest = true;
     config.UserDefServicesRequest = QStringLiteral("status.cgi?servicegroup=web");
     config.applyEffectiveValues();
-    QCOMPARE(AlertTexts::statusPageUrl(config, kind),
+    QCOMPARE(kind == 1 ? hostsPage(config) : servicesPage(config),
              prefix + QStringLiteral("nagios4/cgi/")
                  + (kind == 1 ? QStringLiteral("status.cgi?hostgroup=servers&style=hostdetail")
                               : QStringLiteral("status.cgi?servicegroup=web")));
+}
+
+// An Icinga 2 profile's headings open Icinga Web's problem lists; without
+// an Icinga Web address they are greyed, since an empty datum would open the
+// configuration and the API server has no pages.
+void tst_AlertPieces::icingaHeadingsOpenIcingaWeb()
+{
+    ProfileProblems p{profile(QStringLiteral("Lab")), false, {}, {}};
+    p.config.ServerType = ServerConfig::Icinga2Server;
+    p.config.IcingaWebUrl = QStringLiteral("https://web.example/icingaweb2");
+    QList<Entry> entries = ObjectsMenuModel::build({p}, 0);
+    QCOMPARE(entries[1].text, QStringLiteral("Down hosts: Lab"));
+    QCOMPARE(entries[1].datum, QStringLiteral("https://web.example/icingaweb2/monitoring/list/hosts?host_problem=1"));
+    QVERIFY(entries[1].enabled);
+    QCOMPARE(entries[5].text, QStringLiteral("Problem services: Lab"));
+    QCOMPARE(entries[5].datum,
+             QStringLiteral("https://web.example/icingaweb2/monitoring/list/services?service_problem=1"));
+
+    p.config.IcingaWebUrl.clear();
+    entries = ObjectsMenuModel::build({p}, 0);
+    QCOMPARE(entries[1].text, QStringLiteral("Down hosts: Lab"));
+    QVERIFY(!entries[1].enabled);
+    QVERIFY(!entries[5].enabled);
 }
 
 void tst_AlertPieces::menuSectionsOfTwoProfiles()

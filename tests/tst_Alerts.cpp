@@ -14,6 +14,7 @@
 #include "PulseSandbox.h"
 #include "ServerSession.h"
 #include "OverflowWindow.h"
+#include "ProblemSource.h"
 #include "ProblemsWindow.h"
 #include "SummaryWindow.h"
 #include "TestMain.h"
@@ -1183,7 +1184,7 @@ void tst_Alerts::menuEntriesOpenPages()
     agent.trayAlerts().showObjectsMenu(1);
     QVERIFY(inspector.seen);
     QCOMPARE(browser.urls.size(), 1);
-    QCOMPARE(browser.urls.first(), QUrl(AlertTexts::statusPageUrl(agent.serverSessions().first()->config(), 1)));
+    QCOMPARE(browser.urls.first(), QUrl(ProblemSource::problemsPage(agent.serverSessions().first()->config(), ProblemSource::Hosts)));
     QVERIFY(browser.urls.first().toString().startsWith(QLatin1String("http://127.0.0.1:9/nagios/cgi-bin/status.cgi?")));
     QVERIFY(!agent.configurationWindow().isVisible());
 

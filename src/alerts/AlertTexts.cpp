@@ -227,10 +227,4 @@ QString objectAnchor(const QString &name, const QString &link)
         + QLatin1String("</a>");
 }
 
-QString statusPageUrl(const ServerConfig &config, int kind)
-{
-    return StatusPatterns::serverUrlPrefix(config)
-        + (kind == 1 ? config.UserDefHostsRequest : config.UserDefServicesRequest);
-}
-
 } // namespace AlertTexts

@@ -109,7 +109,4 @@ bool isWebLink(const QString &link);
 // gives the name without a link.
 QString objectAnchor(const QString &name, const QString &link);
 
-// Hosts (kind 1) or services (kind 2) status page of a profile.
-QString statusPageUrl(const ServerConfig &config, int kind);
-
 } // namespace AlertTexts

@@ -1,6 +1,7 @@
 #include "ObjectsMenuModel.h"
 
 #include "AlertTexts.h"
+#include "ProblemSource.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -61,7 +62,10 @@ void appendSection(QList<Entry> &entries, const ProfileProblems &profile, bool h
     const ServerConfig &config = profile.config;
     entries.append(Entry::makeSeparator());
     const QString title = hosts ? VigitrayTexts::tr("Down hosts: ") : VigitrayTexts::tr("Problem services: ");
-    entries.append(Entry{title + config.ProfileName, AlertTexts::statusPageUrl(config, hosts ? 1 : 2), true, false});
+    // A profile without a web page of its problems (Icinga 2 without Icinga
+    // Web) shows its heading greyed: an empty datum would open the settings.
+    const QString page = ProblemSource::problemsPage(config, hosts ? ProblemSource::Hosts : ProblemSource::Services);
+    entries.append(Entry{title + config.ProfileName, page, !page.isEmpty(), false});
     entries.append(Entry::makeSeparator());
 
     const QList<NagiosObjectInfo> objects = sortedByName(hosts ? profile.hosts : profile.services);

@@ -75,6 +75,10 @@ public:
     // of the server (that it has no JSON status, say).
     static bool serves(const ServerConfig &before, const ServerConfig &after);
 
+    // The server's own web page listing a part's problems (a menu heading
+    // opens it); empty when the profile has none.
+    static QString problemsPage(const ServerConfig &config, Part part);
+
     // One poll's requests, in the order they are sent. Parts whose
     // monitoring is off are left out by the session.
     virtual QList<Request> pollRequests(const ServerConfig &config) const = 0;
