@@ -39,7 +39,7 @@ const QStringList knownContexts{
     QStringLiteral("NagiosJsonSource"),  QStringLiteral("ConfigurationWindow"),
     QStringLiteral("ProfileStore"),      QStringLiteral("IcingaSource"),
     QStringLiteral("IcingaCommand"),     QStringLiteral("IcingaActions"),
-    QStringLiteral("OverflowWindow"),
+    QStringLiteral("OverflowWindow"),    QStringLiteral("HeldTrayMessages"),
 };
 
 struct Message
