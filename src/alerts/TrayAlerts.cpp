@@ -144,6 +144,7 @@ void TrayAlerts::showTrayIcon()
     trayIconWanted = true;
     if (trayIcon)
         trayIcon->setVisible(true);
+    releaseHeldMessages();
 }
 
 void TrayAlerts::makeTrayIcon()
