@@ -4,6 +4,7 @@
 // summary of a burst of changes.
 #include "AlertTexts.h"
 #include "AnnouncementBurst.h"
+#include "HeldTrayMessages.h"
 #include "IconBadge.h"
 #include "ObjectsMenuModel.h"
 #include "ProblemSource.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -133,6 +135,8 @@ private slots:
     void notificationText();
     void pollMessageText_data();
     void pollMessageText();
+    void heldMessagesComeOutAsOne_data();
+    void heldMessagesComeOutAsOne();
     void webLinks_data();
     void webLinks();
     void objectAnchorIsEscaped_data();
@@ -427,39 +431,57 @@ void tst_AlertPieces::iconBadge_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("centred");
 
-    QTest::newRow("none") << 0 << QString();
-    QTest::newRow("seven") << 7 << QStringLiteral("7");
-    QTest::newRow("ninety-nine") << 99 << QStringLiteral("99");
-    QTest::newRow("a hundred and twenty") << 120 << QStringLiteral("99+");
+    for (const bool centred : {true, false}) {
+        const char *fit = centred ? "centred" : "enlarged";
+        QTest::addRow("none, %s", fit) << 0 << QString() << centred;
+        QTest::addRow("seven, %s", fit) << 7 << QStringLiteral("7") << centred;
+        QTest::addRow("ninety-nine, %s", fit) << 99 << QStringLiteral("99") << centred;
+        QTest::addRow("a hundred and twenty, %s", fit) << 120 << QStringLiteral("99+") << centred;
+    }
 }
 
 // The badge's words, and the icon as the tray gets it at 22 pixels: the
 // state icon untouched at 0, a red badge in the lower right corner
-// otherwise. The pictures are saved as artifacts to be looked at.
+// otherwise, and above the badge the state icon as the tray would show it
+// without one (the 16-pixel icon in the middle, or enlarged). The pictures
+// are saved as artifacts to be looked at.
 void tst_AlertPieces::iconBadge()
 {
     QFETCH(int, count);
     QFETCH(QString, text);
+    QFETCH(bool, centred);
+    const IconBadge::Fit fit = centred ? IconBadge::Fit::Centred : IconBadge::Fit::Enlarged;
     QCOMPARE(IconBadge::text(count), text);
 
     const QIcon state(QString::fromLatin1(AlertTexts::problemIcon));
-    const QImage badged = IconBadge::withCount(state, count).pixmap(22, 22).toImage();
+    const QImage badged = IconBadge::withCount(state, count, fit).pixmap(22, 22).toImage();
     if (text.isEmpty()) {
         QCOMPARE(badged.convertToFormat(QImage::Format_ARGB32),
                  state.pixmap(22, 22).toImage().convertToFormat(QImage::Format_ARGB32));
     } else {
-        const QImage plain =
-            state.pixmap(22, 22).scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation).toImage();
+        QImage plain(22, 22, QImage::Format_ARGB32_Premultiplied);
+        plain.fill(Qt::transparent);
+        QPainter painter(&plain);
+        if (centred)
+            state.paint(&painter, plain.rect());
+        else
+            painter.drawPixmap(0, 0, state.pixmap(22, 22).scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        painter.end();
         QCOMPARE(badged.size(), QSize(22, 22));
         const QColor corner = badged.pixelColor(19, 19);
         QVERIFY2(corner.red() > 150 && corner.green() < 80 && corner.blue() < 80, qPrintable(corner.name()));
-        QCOMPARE(badged.pixelColor(1, 1), plain.pixelColor(1, 1));
+        const QImage shown = badged.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (const QPoint &p : {QPoint(1, 1), QPoint(4, 4), QPoint(8, 3), QPoint(12, 2)})
+            QCOMPARE(shown.pixelColor(p), plain.pixelColor(p));
     }
     QDir().mkpath(QStringLiteral(VIGITRAY_ARTIFACTS_DIR));
-    QVERIFY(IconBadge::withCount(state, count)
+    QVERIFY(IconBadge::withCount(state, count, fit)
                 .pixmap(64, 64)
-                .save(QStringLiteral(VIGITRAY_ARTIFACTS_DIR "/tray-icon-%1.png").arg(count)));
+                .save(QStringLiteral(VIGITRAY_ARTIFACTS_DIR "/tray-icon-%1-%2.png")
+                          .arg(count)
+                          .arg(centred ? QLatin1String("centred") : QLatin1String("enlarged"))));
 }
 
 void tst_AlertPieces::flashingAlternatesWithinItsPair()
@@ -693,6 +715,56 @@ void tst_AlertPieces::pollMessageText()
     QFETCH(int, sessions);
     QFETCH(QString, text);
     QCOMPARE(AlertTexts::pollMessageText(news, QStringLiteral("Lab"), sessions), text);
+}
+
+void tst_AlertPieces::heldMessagesComeOutAsOne_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("firstPutBack");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("milliseconds");
+
+    QTest::newRow("one, as it was") << 1 << false << QStringLiteral("Title 0") << QStringLiteral("text 0") << 7000;
+    const QString three = QStringLiteral("Title 0\ntext 0\n\nTitle 1\ntext 1\n\nTitle 2\ntext 2");
+    QTest::newRow("three, oldest first") << 3 << false << QStringLiteral("Vigitray: 3 messages") << three << 7000;
+    QTest::newRow("the oldest put back goes first") << 3 << true << QStringLiteral("Vigitray: 3 messages") << three
+                                                    << 7000;
+    // Beyond the capacity the oldest go (and the time of the first with them);
+    // of those kept the newest ten are told.
+    QStringList newest{QStringLiteral("195 earlier messages are left out.")};
+    for (int i = 195; i < 205; ++i)
+        newest << QStringLiteral("Title %1\ntext %1").arg(i);
+    QTest::newRow("two hundred and five") << 205 << false << QStringLiteral("Vigitray: 205 messages")
+                                          << newest.join(QLatin1String("\n\n")) << 3000;
+}
+
+// Messages held while nothing could show them come out as one, with the
+// most serious icon among them (the middle one is critical).
+void tst_AlertPieces::heldMessagesComeOutAsOne()
+{
+    QFETCH(int, count);
+    QFETCH(bool, firstPutBack);
+    const auto message = [count](int i) {
+        return TrayMessage{QStringLiteral("Title %1").arg(i), QStringLiteral("text %1").arg(i),
+                           i == count / 2 ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information,
+                           i == 0 ? 7000 : 3000};
+    };
+    HeldTrayMessages held;
+    QVERIFY(held.isEmpty());
+    for (int i = firstPutBack ? 1 : 0; i < count; ++i)
+        held.hold(message(i));
+    if (firstPutBack)
+        held.putBack(message(0));
+    QCOMPARE(held.size(), count);
+
+    const TrayMessage out = held.takeAll();
+    QTEST(out.title, "title");
+    QTEST(out.text, "text");
+    QCOMPARE(out.icon, QSystemTrayIcon::Critical);
+    QTEST(out.milliseconds, "milliseconds");
+    QVERIFY(held.isEmpty());
+    QCOMPARE(held.size(), 0);
 }
 
 void tst_AlertPieces::webLinks_data()

@@ -1,9 +1,12 @@
 // The program natively on Wayland (headless sway as an unprivileged user),
 // with mako as the notification server and waybar as the tray, against a real
 // Nagios 4 on loopback. What the user meets is read from the desktop itself:
-// the StatusNotifierWatcher's list of items, and mako's list of
-// notifications (makoctl list), whose actions are invoked as a click would
-// (makoctl invoke). "Open page" goes to a recording stand-in for the browser.
+// the StatusNotifierWatcher's list of items, mako's list of notifications
+// (makoctl list), whose actions are invoked as a click would (makoctl
+// invoke), and sway's tree of windows (swaymsg -t get_tree), where a window
+// is closed as its close button would (swaymsg kill). "Open page" goes to a
+// recording stand-in for the browser. waybar and mako are also stopped and
+// started again while the program runs, or left out.
 #include "AcknowledgeDialog.h"
 #include "ConfigTestHelpers.h"
 #include "InformationWindow.h"
@@ -20,11 +23,13 @@
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QDesktopServices>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -106,11 +111,76 @@ bool invoke(uint id, const QString &action)
         == 0;
 }
 
+bool sessionCommand(const QString &command)
+{
+    QString output;
+    const bool done = XSession::run(QStringLiteral("bash"), {sessionScript(), command, sessionDir}, &output, 30000) == 0;
+    if (!done)
+        qWarning().noquote() << "wayland-session.sh" << command << "failed:" << output;
+    return done;
+}
+
+bool onBus(const QString &name)
+{
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(name);
+}
+
+const QString notificationServer = QStringLiteral("org.freedesktop.Notifications");
+const QString trayWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+
 QStringList registeredItems()
 {
-    QDBusInterface watcher(QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
-                           QStringLiteral("org.kde.StatusNotifierWatcher"));
+    QDBusInterface watcher(trayWatcher, QStringLiteral("/StatusNotifierWatcher"), trayWatcher);
     return watcher.property("RegisteredStatusNotifierItems").toStringList();
+}
+
+// The panel lists one item, and it is this process's (the toolkit registers
+// it from a connection of its own).
+bool onlyOurItemRegistered()
+{
+    const QStringList items = registeredItems();
+    if (items.size() != 1)
+        return false;
+    const QDBusReply<uint> pid =
+        QDBusConnection::sessionBus().interface()->servicePid(items.first().section(QLatin1Char('/'), 0, 0));
+    return pid.isValid() && qint64(pid.value()) == QCoreApplication::applicationPid();
+}
+
+// swaymsg with these arguments, on the session's sway; its exit code.
+int swaymsg(const QStringList &arguments, QString *output = nullptr)
+{
+    const QStringList sockets =
+        QDir(sessionDir + QStringLiteral("/run")).entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System);
+    if (sockets.isEmpty())
+        return -1;
+    return XSession::run(QStringLiteral("swaymsg"),
+                         QStringList{QStringLiteral("-s"), sessionDir + QStringLiteral("/run/") + sockets.first()}
+                             + arguments,
+                         output, 10000);
+}
+
+// The ids of the windows sway shows with this title, from its tree.
+QList<qint64> swayWindows(const QString &title)
+{
+    QString output;
+    if (swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")}, &output) != 0)
+        return {};
+    QList<qint64> ids;
+    const std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &node) {
+        if (node.value(QStringLiteral("name")).toString() == title && node.value(QStringLiteral("visible")).toBool())
+            ids << node.value(QStringLiteral("id")).toInteger();
+        for (const char *children : {"nodes", "floating_nodes"})
+            for (const QJsonValue &child : node.value(QLatin1String(children)).toArray())
+                walk(child.toObject());
+    };
+    walk(QJsonDocument::fromJson(output.toUtf8()).object());
+    return ids;
+}
+
+// What the compositor does for a click on the window's close button.
+bool closeSwayWindow(qint64 id)
+{
+    return swaymsg({QStringLiteral("[con_id=%1] kill").arg(id)}) == 0;
 }
 
 using TestSupport::visibleTopLevel;
@@ -134,10 +204,14 @@ class tst_DesktopWayland : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void trayIconAppearsWhenThePanelComesLate();
     void nineProblemsNineNotifications();
     void popupModeGivesNotifications();
     void objectWithoutPageOffersNoOpenPage();
+    void trayItemComesBackWithThePanel();
+    void popupsOneAtATimeWithoutNotificationServer();
+    void trayMessagesWaitForANotificationServer();
 
 private:
     void writeSettings(bool trayMessages, bool json = false);
@@ -167,6 +241,13 @@ void tst_DesktopWayland::cleanupTestCase()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     nagios.stop();
+}
+
+// A test that stopped mako leaves it running again for the next.
+void tst_DesktopWayland::cleanup()
+{
+    if (!onBus(notificationServer))
+        QVERIFY(sessionCommand(QStringLiteral("notifier")));
 }
 
 void tst_DesktopWayland::writeSettings(bool trayMessages, bool json)
@@ -214,12 +295,7 @@ void tst_DesktopWayland::trayIconAppearsWhenThePanelComesLate()
              0);
     QTRY_VERIFY_WITH_TIMEOUT(!registeredItems().isEmpty(), 15000);
     QVERIFY2(sincePanel.elapsed() <= 5000, qPrintable(QString::number(sincePanel.elapsed())));
-    // The item is this process's (the toolkit registers it from a connection of its own).
-    QCOMPARE(registeredItems().size(), 1);
-    const QString item = registeredItems().first();
-    const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(item.section(QLatin1Char('/'), 0, 0));
-    QVERIFY2(pid.isValid(), qPrintable(item));
-    QCOMPARE(qint64(pid.value()), QCoreApplication::applicationPid());
+    QVERIFY2(onlyOurItemRegistered(), qPrintable(registeredItems().join(QLatin1Char(' '))));
 }
 
 void tst_DesktopWayland::nineProblemsNineNotifications()
@@ -396,6 +472,105 @@ void tst_DesktopWayland::objectWithoutPageOffersNoOpenPage()
     labels.sort();
     QCOMPARE(labels, (QStringList{QStringLiteral("Acknowledge..."), QStringLiteral("Recheck now")}));
     QVERIFY(!shown.actions.contains(QStringLiteral("default")));
+// The panel restarts (a crash, a new configuration): the item is in the new one.
+void tst_DesktopWayland::trayItemComesBackWithThePanel()
+{
+    if (!onBus(trayWatcher))
+        QVERIFY(sessionCommand(QStringLiteral("panel")));
+    writeSettings(true);
+    Vigitray agent;
+    QTRY_VERIFY_WITH_TIMEOUT(onlyOurItemRegistered(), 15000);
+
+    QVERIFY(sessionCommand(QStringLiteral("panel-stop")));
+    QVERIFY(!onBus(trayWatcher));
+    QVERIFY(sessionCommand(QStringLiteral("panel")));
+    QTRY_VERIFY2_WITH_TIMEOUT(onlyOurItemRegistered(), qPrintable(registeredItems().join(QLatin1Char(' '))), 15000);
+}
+
+// No notification server: popups are windows, which sway puts all on one
+// spot, so they come one at a time, the next once the one shown is closed.
+void tst_DesktopWayland::popupsOneAtATimeWithoutNotificationServer()
+{
+    QVERIFY(sessionCommand(QStringLiteral("notifier-stop")));
+    writeSettings(false);
+    Vigitray agent;
+    ServerSession *session = agent.serverSessions().first();
+    QTRY_VERIFY_WITH_TIMEOUT(!agent.trayAlerts().lastTrayMessageText().isEmpty(), alertTimeoutMs);
+
+    const auto services = nineServices().mid(0, 3);
+    setServices(services, QStringLiteral("CRITICAL"));
+    poll(agent);
+    QTRY_COMPARE_WITH_TIMEOUT(session->problemServicesCount(), 3, alertTimeoutMs);
+    const QString title = QStringLiteral("Vigitray: change of status");
+    QStringList names;
+    qint64 closed = 0;
+    for (int shown = 1; shown <= services.size(); ++shown) {
+        QList<qint64> windows;
+        QTRY_VERIFY_WITH_TIMEOUT((windows = swayWindows(title)).size() == 1 && windows.first() != closed, 15000);
+        // A while later it is still the only one.
+        QTest::qWait(1000);
+        QCOMPARE(swayWindows(title), windows);
+        InformationWindow *popup = visibleTopLevel<InformationWindow>();
+        QVERIFY(popup);
+        names << popup->form().lbHostLink->text().remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        closed = windows.first();
+        QVERIFY(closeSwayWindow(closed));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(swayWindows(title).isEmpty(), 15000);
+    QTest::qWait(1000);
+    QVERIFY(swayWindows(title).isEmpty());
+    QStringList expected;
+    for (const auto &service : services)
+        expected << service.second + QLatin1Char(':') + service.first;
+    names.sort();
+    expected.sort();
+    QCOMPARE(names, expected);
+
+    setServices(services, QStringLiteral("OK"));
+    poll(agent);
+    QTRY_COMPARE_WITH_TIMEOUT(session->problemServicesCount(), 0, alertTimeoutMs);
+    agent.trayAlerts().closeAllPopups();
+}
+
+// Tray messages with neither a panel nor a notification server: nothing can
+// show them, and they wait. A panel alone does not help on Wayland (the
+// toolkit's tray sends its messages to the notification server); once mako
+// is there, one notification tells all that waited.
+void tst_DesktopWayland::trayMessagesWaitForANotificationServer()
+{
+    QVERIFY(sessionCommand(QStringLiteral("notifier-stop")));
+    if (onBus(trayWatcher))
+        QVERIFY(sessionCommand(QStringLiteral("panel-stop")));
+    writeSettings(true);
+    Vigitray agent;
+    ServerSession *session = agent.serverSessions().first();
+    const QString connected = QStringLiteral("Connection with the server is established.");
+    QTRY_COMPARE_WITH_TIMEOUT(agent.trayAlerts().lastTrayMessageText(), connected, alertTimeoutMs);
+
+    const auto services = nineServices().mid(0, 2);
+    setServices(services, QStringLiteral("CRITICAL"));
+    poll(agent);
+    QTRY_COMPARE_WITH_TIMEOUT(session->problemServicesCount(), 2, alertTimeoutMs);
+    QCOMPARE(agent.trayAlerts().lastTrayMessageTitle(), QStringLiteral("2 changes of status"));
+
+    QVERIFY(sessionCommand(QStringLiteral("panel")));
+    QTRY_VERIFY_WITH_TIMEOUT(onlyOurItemRegistered(), 15000);
+    QVERIFY(sessionCommand(QStringLiteral("notifier")));
+    QTRY_COMPARE_WITH_TIMEOUT(ours().size(), 1, alertTimeoutMs);
+    const Notification told = ours().first();
+    QCOMPARE(told.summary, QStringLiteral("Vigitray: 2 messages"));
+    QVERIFY2(told.body.startsWith(QStringLiteral("Vigitray: information\n") + connected
+                                  + QStringLiteral("\n\n2 changes of status\n")),
+             qPrintable(told.body));
+    for (const auto &service : services)
+        QVERIFY2(told.body.contains(service.second + QLatin1Char(':') + service.first + QStringLiteral(": CRITICAL")),
+                 qPrintable(told.body));
+    QTest::qWait(1000);
+    QCOMPARE(ours().size(), 1);
+
+    setServices(services, QStringLiteral("OK"));
+    poll(agent);
+    QTRY_COMPARE_WITH_TIMEOUT(session->problemServicesCount(), 0, alertTimeoutMs);
     agent.trayAlerts().closeAllPopups();
 }
 

@@ -332,6 +332,25 @@ Please enter another name.</source>
     </message>
 </context>
 <context>
+    <name>HeldTrayMessages</name>
+    <message numerus="yes">
+        <source>Vigitray: %n messages</source>
+        <translation>
+            <numerusform>Vigitray: %n сообщение</numerusform>
+            <numerusform>Vigitray: %n сообщения</numerusform>
+            <numerusform>Vigitray: %n сообщений</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n earlier messages are left out.</source>
+        <translation>
+            <numerusform>%n более раннее сообщение не показано.</numerusform>
+            <numerusform>%n более ранних сообщения не показаны.</numerusform>
+            <numerusform>%n более ранних сообщений не показано.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>HttpUpdater</name>
     <message>
         <source>Invalid server address or path to update information.</source>

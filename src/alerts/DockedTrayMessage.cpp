@@ -39,21 +39,30 @@ DockedTrayMessage::DockedTrayMessage(QSystemTrayIcon &trayIcon, QObject *parent)
     connect(&waitTimer, &QTimer::timeout, this, &DockedTrayMessage::retry);
 }
 
-void DockedTrayMessage::show(const QString &newTitle, const QString &newText, QSystemTrayIcon::MessageIcon newIcon,
-                             int newMilliseconds)
+bool DockedTrayMessage::showsBalloons() const
+{
+    return trayIcon.isVisible() && xembedIconWindow();
+}
+
+void DockedTrayMessage::show(const TrayMessage &message)
 {
     if (!iconStillDocking()) {
         waitTimer.stop();
-        trayIcon.showMessage(newTitle, newText, newIcon, newMilliseconds);
+        trayIcon.showMessage(message.title, message.text, message.icon, message.milliseconds);
         return;
     }
-    qCDebug(lcDockedMessage) << "the message waits for the icon to dock:" << newTitle;
-    title = newTitle;
-    text = newText;
-    icon = newIcon;
-    milliseconds = newMilliseconds;
+    qCDebug(lcDockedMessage) << "the message waits for the icon to dock:" << message.title;
+    waiting = message;
     triesLeft = maximumTries;
     waitTimer.start();
+}
+
+std::optional<TrayMessage> DockedTrayMessage::takeWaiting()
+{
+    if (!waitTimer.isActive())
+        return std::nullopt;
+    waitTimer.stop();
+    return waiting;
 }
 
 bool DockedTrayMessage::iconStillDocking() const
@@ -69,6 +78,6 @@ void DockedTrayMessage::retry()
     if (iconStillDocking() && --triesLeft > 0)
         return;
     waitTimer.stop();
-    qCDebug(lcDockedMessage) << "icon at" << trayIcon.geometry() << "- showing the message" << title;
-    trayIcon.showMessage(title, text, icon, milliseconds);
+    qCDebug(lcDockedMessage) << "icon at" << trayIcon.geometry() << "- showing the message" << waiting.title;
+    trayIcon.showMessage(waiting.title, waiting.text, waiting.icon, waiting.milliseconds);
 }

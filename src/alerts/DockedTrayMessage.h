@@ -5,10 +5,13 @@
 // waits here; later ones replace it, as they replace a shown one.
 #pragma once
 
+#include "TrayMessage.h"
+
 #include <QObject>
-#include <QString>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <optional>
 
 class DockedTrayMessage : public QObject
 {
@@ -17,8 +20,14 @@ class DockedTrayMessage : public QObject
 public:
     explicit DockedTrayMessage(QSystemTrayIcon &trayIcon, QObject *parent = nullptr);
 
-    void show(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon, int milliseconds);
+    // The toolkit draws balloons for this icon: it is in an X11 tray (or
+    // docking there). Without a tray, after the tray has gone, and with a
+    // StatusNotifier panel, a message given to the icon would show nowhere.
+    bool showsBalloons() const;
+    void show(const TrayMessage &message);
     bool isWaiting() const { return waitTimer.isActive(); }
+    // The message waiting for the icon to dock, which is not shown then.
+    std::optional<TrayMessage> takeWaiting();
 
 private:
     bool iconStillDocking() const;
@@ -27,8 +36,5 @@ private:
     QSystemTrayIcon &trayIcon;
     QTimer waitTimer;
     int triesLeft = 0;
-    QString title;
-    QString text;
-    QSystemTrayIcon::MessageIcon icon = QSystemTrayIcon::NoIcon;
-    int milliseconds = 0;
+    TrayMessage waiting;
 };

@@ -15,15 +15,21 @@ QString text(int count)
     return count > 99 ? QStringLiteral("99+") : QString::number(count);
 }
 
-QIcon withCount(const QIcon &icon, int count)
+QIcon withCount(const QIcon &icon, int count, Fit fit)
 {
     const QString label = text(count);
     if (label.isEmpty())
         return icon;
     QIcon badged;
     for (const int side : {16, 22, 24, 32, 48, 64}) {
-        QPixmap pixmap = icon.pixmap(side, side).scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
+        if (fit == Fit::Centred)
+            icon.paint(&painter, pixmap.rect());
+        else
+            painter.drawPixmap(0, 0, icon.pixmap(side, side).scaled(side, side, Qt::KeepAspectRatio,
+                                                                    Qt::SmoothTransformation));
         painter.setRenderHint(QPainter::Antialiasing);
         QFont font = painter.font();
         font.setBold(true);

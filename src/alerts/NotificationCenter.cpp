@@ -41,13 +41,16 @@ NotificationCenter::NotificationCenter(QObject *parent)
                 SLOT(notificationClosed(uint, uint)));
     // A new server knows nothing of the old one's notifications, and may offer other things.
     watcher = new QDBusServiceWatcher(service, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
-    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] {
-        capabilitiesKnown = false;
-        for (const QPointer<DesktopNotification> &notification : std::as_const(shown))
-            if (notification)
-                notification->closedByServer(0);
-        shown.clear();
-    });
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString &, const QString &, const QString &newOwner) {
+                capabilitiesKnown = false;
+                for (const QPointer<DesktopNotification> &notification : std::as_const(shown))
+                    if (notification)
+                        notification->closedByServer(0);
+                shown.clear();
+                if (!newOwner.isEmpty())
+                    emit serverAppeared();
+            });
 }
 
 NotificationCenter::~NotificationCenter()

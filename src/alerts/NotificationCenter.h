@@ -33,6 +33,10 @@ public:
     // This program's notifications the server has not closed yet.
     QList<DesktopNotification *> openNotifications() const;
 
+signals:
+    // A notification server has taken the name (the first, or a new one).
+    void serverAppeared();
+
 private:
     friend class DesktopNotification;
     void send(DesktopNotification *notification);

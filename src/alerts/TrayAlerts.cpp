@@ -4,6 +4,7 @@
 #include "AnnouncementBurst.h"
 #include "IconBadge.h"
 #include "DockedTrayMessage.h"
+#include "NotificationCenter.h"
 #include "InformationWindow.h"
 #include "ObjectsMenu.h"
 #include "ObjectsMenuModel.h"
@@ -63,8 +64,13 @@ TrayAlerts::TrayAlerts(QWidget *window, const QList<ServerSession *> &sessions)
       trayHosts(new TrayHostWatcher(this)),
       shownTrayIcon(QString::fromLatin1(AlertTexts::normalIcon))
 {
+    // The toolkit takes a StatusNotifier panel for its tray if there is one
+    // when the first icon is made, for the whole run; else it draws the icon
+    // itself in an X11 tray.
+    const bool panel = TrayHostWatcher::statusNotifierHostRegistered();
+    badgeFit = windowsCanBePlaced() && !panel ? IconBadge::Fit::Centred : IconBadge::Fit::Enlarged;
     setTrayIcon(shownTrayIcon);
-    if (windowsCanBePlaced() || TrayHostWatcher::statusNotifierHostRegistered())
+    if (windowsCanBePlaced() || panel)
         makeTrayIcon();
     connect(trayHosts, &TrayHostWatcher::hostAppeared, this, &TrayAlerts::recreateTrayIcon);
     connect(&flashTimer, &QTimer::timeout, this, &TrayAlerts::trayFlashed);
@@ -72,6 +78,8 @@ TrayAlerts::TrayAlerts(QWidget *window, const QList<ServerSession *> &sessions)
     connect(&notifications, &NotificationAlerts::problemsWindowRequested, this,
             &TrayAlerts::problemsWindowRequested);
     connect(&notifications, &NotificationAlerts::commandChosen, this, &TrayAlerts::commandChosen);
+    connect(&notifications.notificationCenter(), &NotificationCenter::serverAppeared, this,
+            &TrayAlerts::releaseHeldMessages);
     popups.setOneAtATime(!windowsCanBePlaced());
 }
 
@@ -87,10 +95,28 @@ void TrayAlerts::showTrayMessage(const QString &title, const QString &text, QSys
 {
     shownTrayTitle = title;
     shownTrayText = text;
-    if (notifications.isAvailable())
-        notifications.showMessage(title, text, icon == QSystemTrayIcon::Critical);
-    else if (trayMessage)
-        trayMessage->show(title, text, icon, milliseconds);
+    // Behind those still held, so that they come out in order.
+    heldMessages.hold({title, text, icon, milliseconds});
+    releaseHeldMessages();
+}
+
+void TrayAlerts::releaseHeldMessages()
+{
+    if (heldMessages.isEmpty())
+        return;
+    const bool notificationServer = notifications.isAvailable();
+    if (!notificationServer && !(trayMessage && trayMessage->showsBalloons())) {
+        qCDebug(lcAlerts) << heldMessages.size() << "tray messages wait for a tray or a notification server";
+        return;
+    }
+    // A click on a message that tells several opens none of their targets.
+    if (heldMessages.size() > 1)
+        forgetTrayMessageTarget();
+    const TrayMessage message = heldMessages.takeAll();
+    if (notificationServer)
+        notifications.showMessage(message.title, message.text, message.icon == QSystemTrayIcon::Critical);
+    else
+        trayMessage->show(message);
 }
 
 void TrayAlerts::forgetTrayMessageTarget()
@@ -118,6 +144,7 @@ void TrayAlerts::showTrayIcon()
     trayIconWanted = true;
     if (trayIcon)
         trayIcon->setVisible(true);
+    releaseHeldMessages();
 }
 
 void TrayAlerts::makeTrayIcon()
@@ -128,10 +155,16 @@ void TrayAlerts::makeTrayIcon()
     connect(fresh.get(), &QSystemTrayIcon::activated, this, &TrayAlerts::trayIconActivated);
     connect(fresh.get(), &QSystemTrayIcon::messageClicked, this, &TrayAlerts::trayMessageClicked);
     auto message = std::make_unique<DockedTrayMessage>(*fresh);
+    // The old icon's message for a tray that has gone: the new icon shows it.
+    if (trayMessage) {
+        if (const std::optional<TrayMessage> waiting = trayMessage->takeWaiting())
+            heldMessages.putBack(*waiting);
+    }
     trayMessage.reset();
     trayIcon = std::move(fresh);
     trayMessage = std::move(message);
     trayIcon->setVisible(trayIconWanted);
+    releaseHeldMessages();
 }
 
 void TrayAlerts::setTrayIcon(const QString &path)
@@ -151,7 +184,7 @@ QIcon TrayAlerts::shownIcon()
         return *icon;
     auto badged = badgedIcons.constFind(shownTrayIcon);
     if (badged == badgedIcons.constEnd())
-        badged = badgedIcons.insert(shownTrayIcon, IconBadge::withCount(*icon, count));
+        badged = badgedIcons.insert(shownTrayIcon, IconBadge::withCount(*icon, count, badgeFit));
     return *badged;
 }
 

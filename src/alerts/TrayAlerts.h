@@ -5,6 +5,8 @@
 #pragma once
 
 #include "CommandKind.h"
+#include "HeldTrayMessages.h"
+#include "IconBadge.h"
 #include "NagiosObjectInfo.h"
 #include "NotificationAlerts.h"
 #include "PopupShelf.h"
@@ -60,7 +62,8 @@ public:
     NotificationAlerts &desktopNotifications() { return notifications; }
 
     // Every balloon goes through here; the last one stays readable for tests.
-    // One raised before the icon has docked is shown once it has.
+    // One raised before the icon has docked is shown once it has; those
+    // raised while nothing can show them wait until something can.
     void showTrayMessage(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
                          int milliseconds);
     QString lastTrayMessageTitle() const { return shownTrayTitle; }
@@ -116,6 +119,8 @@ public slots:
     void trayMessageClicked();
     // A tray host has appeared: the icon is made anew so that it docks there.
     void recreateTrayIcon();
+    // Shows the tray messages held so far, if a tray or a notification server can now.
+    void releaseHeldMessages();
 
 private:
     void setTrayIcon(const QString &path);
@@ -146,8 +151,10 @@ private:
     int unhandledCount = 0;
     // Badged icons for the current count only.
     QHash<QString, QIcon> badgedIcons;
+    IconBadge::Fit badgeFit = IconBadge::Fit::Enlarged;
     // Made anew with the icon, whose message it hands on.
     std::unique_ptr<DockedTrayMessage> trayMessage;
+    HeldTrayMessages heldMessages;
     QTimer flashTimer;
     PopupShelf popups;
     NotificationAlerts notifications;

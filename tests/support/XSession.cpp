@@ -137,14 +137,26 @@ bool XSession::start(QString *error)
     qputenv("DISPLAY", m_display.toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
 
+    if (!m_trayAtStart)
+        return true;
+    if (!startTrayHost(error)) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+bool XSession::startTrayHost(QString *error)
+{
     m_trayer = spawn({QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
                       QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
                       QStringLiteral("--height"), QStringLiteral("24")});
     // The tray is there once trayer's panel window exists.
+    const QDeadlineTimer deadline(20000);
     while (!deadline.hasExpired()) {
         if (!alive(m_trayer)) {
             *error = QStringLiteral("trayer ended at once (is the package trayer installed?)");
-            stop();
+            m_trayer = 0;
             return false;
         }
         QString tree;
@@ -157,8 +169,36 @@ bool XSession::start(QString *error)
         usleep(100000);
     }
     *error = QStringLiteral("trayer's panel did not appear on ") + m_display;
-    stop();
+    stopTrayHost();
     return false;
+}
+
+void XSession::stopTrayHost()
+{
+    terminate(m_trayer);
+}
+
+bool XSession::trayHostRunning() const
+{
+    return alive(m_trayer);
+}
+
+QRect XSession::dockedIconGeometry(const QString &windowClass)
+{
+    // "22x22+0+0 +1257+1": the size and the place in the panel, then the place on the screen.
+    QString output;
+    if (run(QStringLiteral("bash"), {QStringLiteral(VIGITRAY_TESTS_DIR "/support/tray-icon-geometry.sh"), windowClass},
+            &output, 10000)
+        != 0)
+        return QRect();
+    const QStringList fields = output.simplified().split(QLatin1Char(' '));
+    if (fields.size() != 2)
+        return QRect();
+    const QStringList size = fields.at(0).section(QLatin1Char('+'), 0, 0).split(QLatin1Char('x'));
+    const QStringList place = fields.at(1).split(QLatin1Char('+'), Qt::SkipEmptyParts);
+    if (size.size() != 2 || place.size() != 2)
+        return QRect();
+    return QRect(place.at(0).toInt(), place.at(1).toInt(), size.at(0).toInt(), size.at(1).toInt());
 }
 
 void XSession::stop()
