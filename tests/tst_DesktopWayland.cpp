@@ -11,6 +11,7 @@
 #include "ProblemsWindow.h"
 #include "ServerSession.h"
 #include "TestMain.h"
+#include "TopLevels.h"
 #include "UrlRecorder.h"
 #include "Vigitray.h"
 #include "XSession.h"
@@ -113,15 +114,6 @@ QStringList registeredItems()
     return watcher.property("RegisteredStatusNotifierItems").toStringList();
 }
 
-template<typename Window>
-Window *visibleTopLevel()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *window = qobject_cast<Window *>(widget); window && window->isVisible())
-            return window;
-    return nullptr;
-}
-
 // The nine services of the default objects on the first three hosts.
 QList<QPair<QString, QString>> nineServices()
 {
@@ -147,7 +139,6 @@ private slots:
 
 private:
     void writeSettings(bool trayMessages, bool json = false);
-    void setServices(const QList<QPair<QString, QString>> &services, const QString &state);
     void poll(Vigitray &agent);
 
     NagiosSandbox nagios;
@@ -190,15 +181,6 @@ void tst_DesktopWayland::writeSettings(bool trayMessages, bool json)
     ConfigTest::writeStore({config});
 }
 
-void tst_DesktopWayland::setServices(const QList<QPair<QString, QString>> &services, const QString &state)
-{
-    QString error;
-    for (const auto &service : services)
-        QVERIFY2(nagios.setServiceState(service.first, service.second, state, &error), qPrintable(error));
-    for (const auto &service : services)
-        QVERIFY2(nagios.waitForServiceState(service.first, service.second, state, 60, &error), qPrintable(error));
-}
-
 void tst_DesktopWayland::poll(Vigitray &agent)
 {
     QVERIFY(QMetaObject::invokeMethod(agent.serverSessions().first(), "processTimer"));
@@ -239,7 +221,8 @@ void tst_DesktopWayland::nineProblemsNineNotifications()
     QTRY_VERIFY_WITH_TIMEOUT(ours().isEmpty(), 10000);
 
     const auto services = nineServices();
-    setServices(services, QStringLiteral("CRITICAL"));
+    QString error;
+    QVERIFY2(nagios.setServiceStates(services, QStringLiteral("CRITICAL"), &error), qPrintable(error));
     poll(agent);
     QTRY_COMPARE_WITH_TIMEOUT(ours().size(), 9, alertTimeoutMs);
     const QList<Notification> shown = ours();
@@ -329,7 +312,7 @@ void tst_DesktopWayland::nineProblemsNineNotifications()
     agent.configurationWindow().form().actionCloseAll->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(shownNotifications().isEmpty(), 10000);
 
-    setServices(services, QStringLiteral("OK"));
+    QVERIFY2(nagios.setServiceStates(services, QStringLiteral("OK"), &error), qPrintable(error));
     poll(agent);
     QTRY_COMPARE_WITH_TIMEOUT(session->problemServicesCount(), 0, alertTimeoutMs);
     agent.trayAlerts().closeAllPopups();
@@ -353,7 +336,7 @@ void tst_DesktopWayland::popupModeGivesNotifications()
                                               QStringLiteral("WARNING"), QStringLiteral("DISK <b>low</b> & rising"),
                                               &error),
              qPrintable(error));
-    setServices(services.mid(1), QStringLiteral("WARNING"));
+    QVERIFY2(nagios.setServiceStates(services.mid(1), QStringLiteral("WARNING"), &error), qPrintable(error));
     QVERIFY2(nagios.waitForServiceState(services.first().first, services.first().second, QStringLiteral("WARNING"),
                                         60, &error),
              qPrintable(error));
@@ -373,7 +356,7 @@ void tst_DesktopWayland::popupModeGivesNotifications()
     QVERIFY2(nagios.setServiceStateWithOutput(services.first().first, services.first().second, QStringLiteral("OK"),
                                               QString(), &error),
              qPrintable(error));
-    setServices(services, QStringLiteral("OK"));
+    QVERIFY2(nagios.setServiceStates(services, QStringLiteral("OK"), &error), qPrintable(error));
     poll(agent);
     QTRY_COMPARE_WITH_TIMEOUT(session->problemServicesCount(), 0, alertTimeoutMs);
     agent.trayAlerts().closeAllPopups();
@@ -387,22 +370,12 @@ int main(int argc, char *argv[])
     dir.setAutoRemove(true);
     sessionDir = dir.path();
     QString output;
-    if (XSession::run(QStringLiteral("bash"), {sessionScript(), QStringLiteral("start"), sessionDir}, &output, 60000)
-        != 0) {
+    if (!TestSupport::startFromScript(sessionScript(), {QStringLiteral("start"), sessionDir}, &output)) {
         fprintf(stderr, "FAIL!  : no Wayland desktop (sway, mako): %s\n", qPrintable(output));
         return 1;
     }
-    for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        qputenv(line.section(QLatin1Char('='), 0, 0).toLatin1(), line.section(QLatin1Char('='), 1).toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "wayland");
-    int result = 1;
-    {
-        QApplication app(argc, argv);
-        app.setAttribute(Qt::AA_Use96Dpi, true);
-        tst_DesktopWayland tc;
-        QTEST_SET_MAIN_SOURCE_PATH
-        result = QTest::qExec(&tc, argc, argv);
-    }
+    const int result = TestSupport::execInApplication<tst_DesktopWayland>(argc, argv);
     XSession::run(QStringLiteral("bash"), {sessionScript(), QStringLiteral("stop"), sessionDir});
     return result;
 }

@@ -20,6 +20,25 @@ void keepUpdateChecksLocal();
 // Path of the settings file the program uses under the isolated home.
 QString settingsFilePath();
 
+// Runs `bash script arguments...` (a desktop part's "start", e.g.
+// support/x11/dunst-session.sh) and puts the NAME=value lines it prints
+// into the environment; call before the application object exists. On
+// failure returns false with the script's output in *output.
+bool startFromScript(const QString &script, const QStringList &arguments, QString *output);
+
+// Runs the tests of TestObject in an application object made here, once
+// the caller has set up the environment; the application is gone when this
+// returns.
+template<typename TestObject>
+int execInApplication(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestObject tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
 } // namespace TestSupport
 
 #define VIGITRAY_TEST_MAIN(TestObject)                                                          \
