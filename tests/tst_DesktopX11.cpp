@@ -61,6 +61,7 @@
 #include <QUrlQuery>
 #include <QWindow>
 
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -291,7 +292,7 @@ private slots:
 private:
     void writeSettings(bool trayMessages);
     void poll(Vigitray &agent);
-    // Waits for the first poll's message, then closes it.
+    // Waits for the first poll's message (the connection's), then closes it.
     void startQuiet(Vigitray &agent);
     void recover(Vigitray &agent, const QList<Service> &list);
 
@@ -358,6 +359,11 @@ void tst_DesktopX11::startQuiet(Vigitray &agent)
     QTRY_VERIFY_WITH_TIMEOUT(session->problemServicesCount() == 0 && !agent.trayAlerts().lastTrayMessageText().isEmpty(),
                              alertTimeoutMs);
     QTRY_VERIFY2_WITH_TIMEOUT(!ourOpen().isEmpty(), "the first poll's message never reached dunst", 10000);
+    // Information: of normal urgency.
+    const Notification connected = ourOpen().first();
+    QCOMPARE(connected.summary, QStringLiteral("Vigitray: information"));
+    QCOMPARE(connected.body, agent.trayAlerts().lastTrayMessageText());
+    QCOMPARE(connected.urgency, QStringLiteral("NORMAL"));
     agent.trayAlerts().closeAllPopups();
     QTRY_VERIFY2_WITH_TIMEOUT(ourOpen().isEmpty(), qPrintable(describe(ourOpen())), 10000);
 }
@@ -519,15 +525,15 @@ void tst_DesktopX11::nineProblemsNineNotifications()
 void tst_DesktopX11::burstGivesOneSummary()
 {
     writeSettings(true);
-    Vigitray agent;
-    startQuiet(agent);
+    auto agent = std::make_unique<Vigitray>();
+    startQuiet(*agent);
     if (QTest::currentTestFailed())
         return;
 
     const QList<Service> twelve = someServices(12);
     QString error;
     QVERIFY2(nagios.setServiceStates(twelve, QStringLiteral("CRITICAL"), &error), qPrintable(error));
-    poll(agent);
+    poll(*agent);
     QTRY_VERIFY2_WITH_TIMEOUT(!ourOpen().isEmpty(), qPrintable(describe(ourOpen())), alertTimeoutMs);
     QTest::qWait(1000);
     const QList<Notification> shown = ourOpen();
@@ -539,10 +545,10 @@ void tst_DesktopX11::burstGivesOneSummary()
     QCOMPARE(offeredActions(summary.id),
              (QStringList{QStringLiteral("default=Problems..."), QStringLiteral("problems=Problems...")}));
 
-    QVERIFY(!agent.problemsWindow() || !agent.problemsWindow()->isVisible());
+    QVERIFY(!agent->problemsWindow() || !agent->problemsWindow()->isVisible());
     QVERIFY(invoke(summary.id, QStringLiteral("problems")));
-    QTRY_VERIFY_WITH_TIMEOUT(agent.problemsWindow() && agent.problemsWindow()->isVisible(), 10000);
-    ProblemsWindow *window = agent.problemsWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(agent->problemsWindow() && agent->problemsWindow()->isVisible(), 10000);
+    ProblemsWindow *window = agent->problemsWindow();
     QTRY_VERIFY(window->windowHandle() && window->windowHandle()->isExposed());
     QTRY_COMPARE_WITH_TIMEOUT(XSession::visibleWindowIds(QStringLiteral("Vigitray: problems")).size(), 1, 10000);
     QVERIFY(QGuiApplication::primaryScreen()->geometry().contains(window->frameGeometry()));
@@ -560,8 +566,19 @@ void tst_DesktopX11::burstGivesOneSummary()
     QCOMPARE(listed, expected);
     window->close();
 
-    recover(agent, twelve);
+    // Their recovery: one summary too, of normal urgency, left open. The
+    // program closes what it showed when it ends.
+    QVERIFY2(nagios.setServiceStates(twelve, QStringLiteral("OK"), &error), qPrintable(error));
+    poll(*agent);
+    QTRY_VERIFY2_WITH_TIMEOUT(ourOpen().size() == 2, qPrintable(describe(ourOpen())), alertTimeoutMs);
+    const Notification recovered = ourOpen().last();
+    QCOMPARE(recovered.summary, QStringLiteral("12 changes of status"));
+    QVERIFY2(recovered.body.contains(QLatin1String("12 services recovered")), qPrintable(recovered.body));
+    QCOMPARE(recovered.urgency, QStringLiteral("NORMAL"));
+    agent.reset();
+    QTRY_VERIFY2_WITH_TIMEOUT(ourOpen().isEmpty(), qPrintable(describe(ourOpen())), 10000);
 }
+
 
 // Popups can be placed on X11: they stay windows even with a notification
 // server; only tray messages become notifications.
