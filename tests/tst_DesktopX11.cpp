@@ -22,9 +22,10 @@
 //   DUNST_SUMMARY, DUNST_BODY, DUNST_URGENCY) tells what was shown.
 // - dunst 1.9 offers "actions" and "body" but not "body-markup": bodies go
 //   as plain text.
-// - dunst sends ActionInvoked to the notification's sender only, not to the
-//   whole bus; another program's action cannot reach this one here (mako,
-//   in tst_DesktopWayland, sends it to everybody).
+// - dunst sends ActionInvoked and NotificationClosed to the notification's
+//   sender only, not to the whole bus: here another program's click shows
+//   that the other program got its action and nothing happened in this one;
+//   the routing by id is not put to the test by dunst.
 // - xfce4-notifyd 0.7.3 also starts under Xvfb on a private bus, but has no
 //   command to list its notifications or invoke an action (only its windows
 //   and a log file): dunst is the server used.
