@@ -40,6 +40,7 @@ test_packages=(
     lintian appstream man-db
     debootstrap
     sway waybar mako-notifier xwayland qt6-wayland libnotify-bin
+    dunst
 )
 # System services of those packages that the tests run privately instead:
 # when this script installs one, it is neither started now nor at boot (the

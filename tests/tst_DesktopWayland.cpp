@@ -215,7 +215,6 @@ private slots:
 
 private:
     void writeSettings(bool trayMessages, bool json = false);
-    void setServices(const QList<QPair<QString, QString>> &services, const QString &state);
     void poll(Vigitray &agent);
 
     NagiosSandbox nagios;
@@ -265,15 +264,6 @@ void tst_DesktopWayland::writeSettings(bool trayMessages, bool json)
     ConfigTest::writeStore({config});
 }
 
-void tst_DesktopWayland::setServices(const QList<QPair<QString, QString>> &services, const QString &state)
-{
-    QString error;
-    for (const auto &service : services)
-        QVERIFY2(nagios.setServiceState(service.first, service.second, state, &error), qPrintable(error));
-    for (const auto &service : services)
-        QVERIFY2(nagios.waitForServiceState(service.first, service.second, state, 60, &error), qPrintable(error));
-}
-
 void tst_DesktopWayland::poll(Vigitray &agent)
 {
     QVERIFY(QMetaObject::invokeMethod(agent.serverSessions().first(), "processTimer"));
@@ -309,7 +299,8 @@ void tst_DesktopWayland::nineProblemsNineNotifications()
     QTRY_VERIFY_WITH_TIMEOUT(ours().isEmpty(), 10000);
 
     const auto services = nineServices();
-    setServices(services, QStringLiteral("CRITICAL"));
+    QString error;
+    QVERIFY2(nagios.setServiceStates(services, QStringLiteral("CRITICAL"), &error), qPrintable(error));
     poll(agent);
     QTRY_COMPARE_WITH_TIMEOUT(ours().size(), 9, alertTimeoutMs);
     const QList<Notification> shown = ours();
@@ -399,7 +390,7 @@ void tst_DesktopWayland::nineProblemsNineNotifications()
     agent.configurationWindow().form().actionCloseAll->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(shownNotifications().isEmpty(), 10000);
 
-    setServices(services, QStringLiteral("OK"));
+    QVERIFY2(nagios.setServiceStates(services, QStringLiteral("OK"), &error), qPrintable(error));
     poll(agent);
     QTRY_COMPARE_WITH_TIMEOUT(session->problemServicesCount(), 0, alertTimeoutMs);
     agent.trayAlerts().closeAllPopups();
@@ -423,7 +414,7 @@ void tst_DesktopWayland::popupModeGivesNotifications()
                                               QStringLiteral("WARNING"), QStringLiteral("DISK <b>low</b> & rising"),
                                               &error),
              qPrintable(error));
-    setServices(services.mid(1), QStringLiteral("WARNING"));
+    QVERIFY2(nagios.setServiceStates(services.mid(1), QStringLiteral("WARNING"), &error), qPrintable(error));
     QVERIFY2(nagios.waitForServiceState(services.first().first, services.first().second, QStringLiteral("WARNING"),
                                         60, &error),
              qPrintable(error));
@@ -443,7 +434,7 @@ void tst_DesktopWayland::popupModeGivesNotifications()
     QVERIFY2(nagios.setServiceStateWithOutput(services.first().first, services.first().second, QStringLiteral("OK"),
                                               QString(), &error),
              qPrintable(error));
-    setServices(services, QStringLiteral("OK"));
+    QVERIFY2(nagios.setServiceStates(services, QStringLiteral("OK"), &error), qPrintable(error));
     poll(agent);
     QTRY_COMPARE_WITH_TIMEOUT(session->problemServicesCount(), 0, alertTimeoutMs);
     agent.trayAlerts().closeAllPopups();
@@ -472,6 +463,9 @@ void tst_DesktopWayland::objectWithoutPageOffersNoOpenPage()
     labels.sort();
     QCOMPARE(labels, (QStringList{QStringLiteral("Acknowledge..."), QStringLiteral("Recheck now")}));
     QVERIFY(!shown.actions.contains(QStringLiteral("default")));
+    agent.trayAlerts().closeAllPopups();
+}
+
 // The panel restarts (a crash, a new configuration): the item is in the new one.
 void tst_DesktopWayland::trayItemComesBackWithThePanel()
 {
@@ -491,6 +485,7 @@ void tst_DesktopWayland::trayItemComesBackWithThePanel()
 // spot, so they come one at a time, the next once the one shown is closed.
 void tst_DesktopWayland::popupsOneAtATimeWithoutNotificationServer()
 {
+    QString error;
     QVERIFY(sessionCommand(QStringLiteral("notifier-stop")));
     writeSettings(false);
     Vigitray agent;
@@ -498,7 +493,7 @@ void tst_DesktopWayland::popupsOneAtATimeWithoutNotificationServer()
     QTRY_VERIFY_WITH_TIMEOUT(!agent.trayAlerts().lastTrayMessageText().isEmpty(), alertTimeoutMs);
 
     const auto services = nineServices().mid(0, 3);
-    setServices(services, QStringLiteral("CRITICAL"));
+    QVERIFY2(nagios.setServiceStates(services, QStringLiteral("CRITICAL"), &error), qPrintable(error));
     poll(agent);
     QTRY_COMPARE_WITH_TIMEOUT(session->problemServicesCount(), 3, alertTimeoutMs);
     const QString title = QStringLiteral("Vigitray: change of status");
@@ -526,7 +521,7 @@ void tst_DesktopWayland::popupsOneAtATimeWithoutNotificationServer()
     expected.sort();
     QCOMPARE(names, expected);
 
-    setServices(services, QStringLiteral("OK"));
+    QVERIFY2(nagios.setServiceStates(services, QStringLiteral("OK"), &error), qPrintable(error));
     poll(agent);
     QTRY_COMPARE_WITH_TIMEOUT(session->problemServicesCount(), 0, alertTimeoutMs);
     agent.trayAlerts().closeAllPopups();
@@ -538,6 +533,7 @@ void tst_DesktopWayland::popupsOneAtATimeWithoutNotificationServer()
 // is there, one notification tells all that waited.
 void tst_DesktopWayland::trayMessagesWaitForANotificationServer()
 {
+    QString error;
     QVERIFY(sessionCommand(QStringLiteral("notifier-stop")));
     if (onBus(trayWatcher))
         QVERIFY(sessionCommand(QStringLiteral("panel-stop")));
@@ -548,7 +544,7 @@ void tst_DesktopWayland::trayMessagesWaitForANotificationServer()
     QTRY_COMPARE_WITH_TIMEOUT(agent.trayAlerts().lastTrayMessageText(), connected, alertTimeoutMs);
 
     const auto services = nineServices().mid(0, 2);
-    setServices(services, QStringLiteral("CRITICAL"));
+    QVERIFY2(nagios.setServiceStates(services, QStringLiteral("CRITICAL"), &error), qPrintable(error));
     poll(agent);
     QTRY_COMPARE_WITH_TIMEOUT(session->problemServicesCount(), 2, alertTimeoutMs);
     QCOMPARE(agent.trayAlerts().lastTrayMessageTitle(), QStringLiteral("2 changes of status"));
@@ -568,7 +564,7 @@ void tst_DesktopWayland::trayMessagesWaitForANotificationServer()
     QTest::qWait(1000);
     QCOMPARE(ours().size(), 1);
 
-    setServices(services, QStringLiteral("OK"));
+    QVERIFY2(nagios.setServiceStates(services, QStringLiteral("OK"), &error), qPrintable(error));
     poll(agent);
     QTRY_COMPARE_WITH_TIMEOUT(session->problemServicesCount(), 0, alertTimeoutMs);
     agent.trayAlerts().closeAllPopups();
@@ -582,22 +578,12 @@ int main(int argc, char *argv[])
     dir.setAutoRemove(true);
     sessionDir = dir.path();
     QString output;
-    if (XSession::run(QStringLiteral("bash"), {sessionScript(), QStringLiteral("start"), sessionDir}, &output, 60000)
-        != 0) {
+    if (!TestSupport::startFromScript(sessionScript(), {QStringLiteral("start"), sessionDir}, &output)) {
         fprintf(stderr, "FAIL!  : no Wayland desktop (sway, mako): %s\n", qPrintable(output));
         return 1;
     }
-    for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        qputenv(line.section(QLatin1Char('='), 0, 0).toLatin1(), line.section(QLatin1Char('='), 1).toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "wayland");
-    int result = 1;
-    {
-        QApplication app(argc, argv);
-        app.setAttribute(Qt::AA_Use96Dpi, true);
-        tst_DesktopWayland tc;
-        QTEST_SET_MAIN_SOURCE_PATH
-        result = QTest::qExec(&tc, argc, argv);
-    }
+    const int result = TestSupport::execInApplication<tst_DesktopWayland>(argc, argv);
     XSession::run(QStringLiteral("bash"), {sessionScript(), QStringLiteral("stop"), sessionDir});
     return result;
 }

@@ -7,9 +7,12 @@
 // counted in the overflow window, which counts on with the next poll and
 // whose "Problems..." button, clicked with the real mouse, opens the
 // problems window. A screenshot of the whole screen is saved as an artifact.
+// Under a Russian locale the program's Russian texts are on: the windows are
+// found by their Russian titles, and a popup shows Russian words.
 #include "KeyringSandbox.h"
 #include "NagiosSandbox.h"
 #include "OverflowWindow.h"
+#include "InformationWindow.h"
 #include "ProblemsWindow.h"
 #include "ServerSession.h"
 #include "TestMain.h"
@@ -17,6 +20,7 @@
 #include "XSession.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -32,8 +36,26 @@ namespace {
 constexpr int fixedProblems = 40;
 constexpr int laterProblems = 5;
 constexpr int alertTimeoutMs = 60000;
-const QString popupTitle = QStringLiteral("Vigitray: change of status");
-const QString overflowTitle = QStringLiteral("Vigitray: more changes of status");
+
+bool russian()
+{
+    return QLocale::system().language() == QLocale::Russian;
+}
+
+QString inLanguage(const char *english, const char *russianText)
+{
+    return russian() ? QString::fromUtf8(russianText) : QString::fromUtf8(english);
+}
+
+const QString popupTitle = inLanguage("Vigitray: change of status", "Vigitray: изменение статуса");
+const QString overflowTitle = inLanguage("Vigitray: more changes of status", "Vigitray: ещё изменения состояния");
+
+// "N more changes" in the overflow window.
+QRegularExpression moreChanges(int n)
+{
+    return QRegularExpression(russian() ? QStringLiteral("^ещё %1 изменени[еяй]$").arg(n)
+                                        : QStringLiteral("^%1 more changes$").arg(n));
+}
 
 QString hostName(int i)
 {
@@ -77,18 +99,13 @@ struct XWindow
 // The visible top-level windows with this exact title, as the X server has them.
 QList<XWindow> visibleWindows(const QString &title)
 {
-    QString ids;
-    XSession::run(QStringLiteral("xdotool"),
-                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                   QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')},
-                  &ids);
     QList<XWindow> windows;
     static const QRegularExpression field(QStringLiteral("^\\s*(Absolute upper-left X|Absolute upper-left Y|Width|"
                                                          "Height|Border width):\\s*(-?\\d+)"),
                                           QRegularExpression::MultilineOption);
-    for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString &id : XSession::visibleWindowIds(title)) {
         QString info;
-        if (XSession::run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id.trimmed()}, &info) != 0)
+        if (XSession::run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, &info) != 0)
             continue;
         QHash<QString, int> values;
         for (auto it = field.globalMatch(info); it.hasNext();) {
@@ -96,7 +113,7 @@ QList<XWindow> visibleWindows(const QString &title)
             values.insert(match.captured(1), match.captured(2).toInt());
         }
         const int border = values.value(QStringLiteral("Border width"));
-        windows << XWindow{id.trimmed(),
+        windows << XWindow{id,
                            QRect(values.value(QStringLiteral("Absolute upper-left X")) - border,
                                  values.value(QStringLiteral("Absolute upper-left Y")) - border,
                                  values.value(QStringLiteral("Width")) + 2 * border,
@@ -150,7 +167,7 @@ void tst_PopupsEndToEnd::writeSettings()
     s.clear();
     s.beginGroup(QStringLiteral("CommonSettings"));
     s.setValue(QStringLiteral("AvoidOverlappingMessages"), true);
-    s.setValue(QStringLiteral("DisableLocalization"), true);
+    s.setValue(QStringLiteral("DisableLocalization"), !russian());
     s.setValue(QStringLiteral("DisableAutoUpdate"), true);
     s.setValue(QStringLiteral("GroupAnnouncementsAbove"), 100);
     s.endGroup();
@@ -211,14 +228,27 @@ void tst_PopupsEndToEnd::fortyProblemsFitTheScreen()
         return;
     QVERIFY2(popups >= 8, qPrintable(QString::number(popups)));
     QCOMPARE(overflowWindow->count(), fixedProblems - popups);
-    QCOMPARE(overflowWindow->summaryText(), QStringLiteral("%1 more changes").arg(fixedProblems - popups));
+    QVERIFY2(moreChanges(fixedProblems - popups).match(overflowWindow->summaryText()).hasMatch(),
+             qPrintable(overflowWindow->summaryText()));
+    // What a popup says, in the language of the run.
+    InformationWindow *popup = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<InformationWindow *>(widget); window && window->isVisible())
+            popup = window;
+    QVERIFY(popup);
+    QCOMPARE(popup->windowTitle(), popupTitle);
+    QCOMPARE(popup->form().lbObjectName->text(), inLanguage(" Name of service:", " Сервис:"));
+    QVERIFY2(popup->form().lbSince->text().startsWith(inLanguage("since ", "с ")),
+             qPrintable(popup->form().lbSince->text()));
+    QCOMPARE(popup->form().cbAutoClose->text(), inLanguage("Close automatically", "Закрыть автоматически"));
 
     QDir().mkpath(QStringLiteral(VIGITRAY_ARTIFACTS_DIR));
     QString error;
     QVERIFY2(XSession::screenshot(screen,
-                                  QStringLiteral(VIGITRAY_ARTIFACTS_DIR "/popups-%1x%2.png")
+                                  QStringLiteral(VIGITRAY_ARTIFACTS_DIR "/popups-%1x%2%3.png")
                                       .arg(screen.width())
-                                      .arg(screen.height()),
+                                      .arg(screen.height())
+                                      .arg(russian() ? QStringLiteral("-ru") : QString()),
                                   &error),
              qPrintable(error));
 

@@ -341,6 +341,18 @@ bool NagiosSandbox::waitForServiceState(const QString &host, const QString &serv
     return false;
 }
 
+bool NagiosSandbox::setServiceStates(const QList<QPair<QString, QString>> &services, const QString &state,
+                                     QString *error)
+{
+    for (const auto &service : services)
+        if (!setServiceState(service.first, service.second, state, error))
+            return false;
+    for (const auto &service : services)
+        if (!waitForServiceState(service.first, service.second, state, 60, error))
+            return false;
+    return true;
+}
+
 ServerConfig NagiosSandbox::profile(bool https) const
 {
     ServerConfig config;

@@ -6,6 +6,8 @@
 #include "ServerConfig.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -103,6 +105,10 @@ public:
                           QString *error = nullptr);
     bool waitForServiceState(const QString &host, const QString &service, const QString &state,
                              int timeoutSeconds = 60, QString *error = nullptr);
+    // Several services (host, service) set to one state, all forced at once,
+    // then waited for.
+    bool setServiceStates(const QList<QPair<QString, QString>> &services, const QString &state,
+                          QString *error = nullptr);
 
     // GET with the sandbox's credentials; the event loop runs meanwhile.
     // Empty with status 0 when nothing answered within 30 s.

@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "HttpUpdater.h"
+#include "XSession.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -29,6 +30,15 @@ void keepUpdateChecksLocal()
 QString settingsFilePath()
 {
     return isolateHome() + QStringLiteral("/.config/Morrowick/Vigitray.conf");
+}
+
+bool startFromScript(const QString &script, const QStringList &arguments, QString *output)
+{
+    if (XSession::run(QStringLiteral("bash"), QStringList{script} + arguments, output, 60000) != 0)
+        return false;
+    for (const QString &line : output->split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        qputenv(line.section(QLatin1Char('='), 0, 0).toLatin1(), line.section(QLatin1Char('='), 1).toLocal8Bit());
+    return true;
 }
 
 } // namespace TestSupport

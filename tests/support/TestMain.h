@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QList>
 #include <QString>
 #include <QTest>
 
@@ -20,14 +21,42 @@ void keepUpdateChecksLocal();
 // Path of the settings file the program uses under the isolated home.
 QString settingsFilePath();
 
-// The first visible top-level window of a class (a dialog, a popup), or null.
+// The program's visible top-level windows of one kind (dialogs, popups,
+// message boxes), as a test looks for what has just opened.
+template<typename Window>
+QList<Window *> visibleTopLevels()
+{
+    QList<Window *> out;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<Window *>(widget); window && window->isVisible())
+            out << window;
+    return out;
+}
+
+// The first of them, or null.
 template<typename Window>
 Window *visibleTopLevel()
 {
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *window = qobject_cast<Window *>(widget); window && window->isVisible())
-            return window;
-    return nullptr;
+    return visibleTopLevels<Window>().value(0);
+}
+
+// Runs `bash script arguments...` (a desktop part's "start", e.g.
+// support/x11/dunst-session.sh) and puts the NAME=value lines it prints
+// into the environment; call before the application object exists. On
+// failure returns false with the script's output in *output.
+bool startFromScript(const QString &script, const QStringList &arguments, QString *output);
+
+// Runs the tests of TestObject in an application object made here, once
+// the caller has set up the environment; the application is gone when this
+// returns.
+template<typename TestObject>
+int execInApplication(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestObject tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
 }
 
 } // namespace TestSupport

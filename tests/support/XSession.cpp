@@ -283,3 +283,22 @@ bool XSession::click(int x, int y, int button)
                                            QStringLiteral("click"), QString::number(button)})
         == 0;
 }
+
+QStringList XSession::visibleWindowIds(const QString &title)
+{
+    // xdotool's own name search matches no letter outside Latin-1 here: the
+    // titles are compared one by one instead.
+    QString ids;
+    run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                    QStringLiteral(".")},
+        &ids);
+    QStringList out;
+    for (const QString &line : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString id = line.trimmed();
+        QString name;
+        if (run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}, &name) == 0
+            && name.chopped(name.endsWith(QLatin1Char('\n')) ? 1 : 0) == title)
+            out << id;
+    }
+    return out;
+}

@@ -48,6 +48,9 @@ public:
     static bool screenshot(const QRect &area, const QString &file, QString *error);
     // A real click with the mouse at a position of the root window.
     static bool click(int x, int y, int button = 1);
+    // The ids of the mapped windows whose title is exactly `title` (in any
+    // language).
+    static QStringList visibleWindowIds(const QString &title);
 
 private:
     QString m_screen = QStringLiteral("1280x1024x24");

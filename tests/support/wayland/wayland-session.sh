@@ -12,6 +12,7 @@
 #   wayland-session.sh notifier-stop DIR  stops mako; returns once it has left the bus
 #   wayland-session.sh stop DIR    stops everything it started
 set -euo pipefail
+. "$(dirname "$(readlink -f "$0")")/../session-bus.sh"
 
 command=$1 dir=$2
 run_dir=$dir/run
@@ -71,21 +72,7 @@ case "$command" in
 start)
     mkdir -p "$run_dir" "$dir/home"
     chmod 700 "$run_dir"
-    cat > "$dir/bus.conf" <<XML
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>$bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-XML
+    write_bus_config "$dir/bus.conf" "$bus"
     printf 'output HEADLESS-1 resolution 1280x800 position 0,0\nxwayland enable\n' > "$dir/sway.conf"
     printf 'ignore-timeout=1\ndefault-timeout=0\nactions=1\nmax-visible=-1\n' > "$dir/mako.conf"
     cat > "$dir/waybar.json" <<JSON
