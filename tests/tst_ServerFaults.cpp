@@ -9,10 +9,14 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -113,19 +117,21 @@ private:
                       + QByteArray::number(body.size()) + "\r\n" + extraHeaders + "\r\n" + body);
     }
 
-    void feedForever(QTcpSocket *socket)
+    // About 200 MiB a second, fast enough to reach the limit in moments and
+    // slow enough that the reading side is never left with gigabytes in
+    // flight when a loaded machine slows it down.
+    static void feedForever(QTcpSocket *socket)
     {
         static const QByteArray chunk = [] {
             const QByteArray data(1024 * 1024, 'y');
             return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
         }();
-        QPointer<QTcpSocket> guard(socket);
         auto *pump = new QTimer(socket);
-        connect(pump, &QTimer::timeout, socket, [guard] {
-            if (guard && guard->state() == QAbstractSocket::ConnectedState && guard->bytesToWrite() < 8 * 1024 * 1024)
-                guard->write(chunk);
+        connect(pump, &QTimer::timeout, socket, [socket] {
+            if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 8 * 1024 * 1024)
+                socket->write(chunk);
         });
-        pump->start(0);
+        pump->start(5);
     }
 
     Fault fault;
@@ -281,13 +287,34 @@ void tst_ServerFaults::hugePageIsReadWhole()
 
 void tst_ServerFaults::endlessBodyEndsAsAnError()
 {
-    FaultyServer server{Fault::EndlessBody};
-    QVERIFY(server.listen(QHostAddress::LocalHost));
+    // The body pours in from a thread of its own: fed from the thread the
+    // session reads in, it competed with the reading it is meant to flood,
+    // and a poll could stall there for minutes.
+    QThread serverThread;
+    serverThread.start();
+    QObject anchor;
+    anchor.moveToThread(&serverThread);
+    std::unique_ptr<FaultyServer> server;
+    quint16 port = 0;
+    QMetaObject::invokeMethod(
+        &anchor,
+        [&] {
+            server = std::make_unique<FaultyServer>(Fault::EndlessBody);
+            if (server->listen(QHostAddress::LocalHost))
+                port = server->serverPort();
+        },
+        Qt::BlockingQueuedConnection);
+    const auto stopServer = qScopeGuard([&] {
+        QMetaObject::invokeMethod(&anchor, [&] { server.reset(); }, Qt::BlockingQueuedConnection);
+        serverThread.quit();
+        serverThread.wait();
+    });
+    QVERIFY(port != 0);
     // The test drives the polls itself. With the usual period the session's
     // own timer gives a poll up as timed out after 30 s, which a busy machine
     // can need before 256 MiB have come in: then only the cap ends a body,
     // however long it takes.
-    ServerConfig config = configFor(server.serverPort());
+    ServerConfig config = configFor(port);
     config.RequestPeriod = 24 * 3600;
     ServerSession session(config, true);
     QSignalSpy info(&session, &ServerSession::sendInformation);
@@ -300,8 +327,11 @@ void tst_ServerFaults::endlessBodyEndsAsAnError()
 
     // Each poll's body is given up at the limit; the fourth time is reported.
     const int countedBefore = countedErrors;
+    QElapsedTimer clock;
+    clock.start();
     for (int poll = 1; poll <= 4; ++poll) {
         QTRY_COMPARE_WITH_TIMEOUT(countedErrors - countedBefore + int(info.size()), poll, 120000);
+        qInfo("poll %d given up after %lld ms", poll, qlonglong(clock.restart()));
         if (poll < 4)
             tick(session);
     }
