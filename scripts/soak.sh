@@ -149,6 +149,12 @@ while [ "$(date +%s)" -lt "$end" ]; do
     minute=$(awk -v now="$(date +%s)" -v start="$start" 'BEGIN { printf "%.1f", (now - start) / 60 }')
     read -r heap mmap < <(anon_split "$app")
     printf '%8s %10s %10s %10s %10s %6s %8s\n' "$minute" "$rss" "$anon" "$heap" "$mmap" "$fds" "$(windows)" | tee -a "$work/samples.txt"
+    # The mappings themselves at the ten-minute mark and at each sample, to
+    # tell at the end where the anonymous memory went.
+    if [ ! -e "$work/smaps-10" ] && awk -v m="$minute" 'BEGIN { exit !(m >= 10) }'; then
+        cp "/proc/$app/smaps" "$work/smaps-10"
+    fi
+    cp "/proc/$app/smaps" "$work/smaps-last"
     sleep "$sample"
 done
 
@@ -160,3 +166,8 @@ awk 'NR > 1 { m = $1; if (m >= 10 && !base) { base = 1; r0 = $2; a0 = $3; f0 = $
         printf "From minute %.1f to the end: resident %+.1f %% (%d -> %d KiB), anonymous %+.1f %% (%d -> %d KiB), descriptors %+.1f %% (%d -> %d)\n",
                t0, (r - r0) * 100 / r0, r0, r, (a - a0) * 100 / a0, a0, a, (f - f0) * 100 / f0, f0, f
      }' "$work/samples.txt"
+if [ -e "$work/smaps-10" ]; then
+    echo
+    echo "Where the anonymous memory changed from minute ten to the end:"
+    python3 "$top/tools/anon-growth.py" "$work/smaps-10" "$work/smaps-last"
+fi
