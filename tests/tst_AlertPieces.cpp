@@ -13,6 +13,7 @@
 #include "TestMain.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTextBlock>
@@ -123,6 +124,8 @@ private slots:
     void trayIcon();
     void iconBadge_data();
     void iconBadge();
+    void badgeLeavesTheStateIconRecognisable_data();
+    void badgeLeavesTheStateIconRecognisable();
     void flashingAlternatesWithinItsPair();
     void toolTip_data();
     void toolTip();
@@ -408,14 +411,16 @@ void tst_AlertPieces::trayIcon_data()
     QTest::addColumn<QString>("icon");
 
     const QString normal = QStringLiteral(":/icons/icon16x16.png");
-    const QString problem = QStringLiteral(":/icons/icon16x16-problem.png");
-    const QString serverProblem = QStringLiteral(":/icons/icon16x16-server-problem.png");
+    const QString noneRunning = QStringLiteral(":/icons/icon16x16-problem.png");
+    const QString stale = QStringLiteral(":/icons/icon16x16-stale.png");
     QTest::newRow("one running") << 1 << 0 << normal;
     QTest::newRow("three running, none failed") << 3 << 0 << normal;
-    QTest::newRow("two of three failed") << 3 << 2 << serverProblem;
-    QTest::newRow("all three failed") << 3 << 3 << problem;
-    QTest::newRow("all stopped") << 0 << 0 << problem;
-    QTest::newRow("stopped, one still counted failed") << 0 << 1 << problem;
+    QTest::newRow("one of three failed") << 3 << 1 << stale;
+    QTest::newRow("two of three failed") << 3 << 2 << stale;
+    QTest::newRow("all three failed") << 3 << 3 << stale;
+    QTest::newRow("the only one failed") << 1 << 1 << stale;
+    QTest::newRow("all stopped") << 0 << 0 << noneRunning;
+    QTest::newRow("stopped, one still counted failed") << 0 << 1 << noneRunning;
 }
 
 void tst_AlertPieces::trayIcon()
@@ -443,7 +448,7 @@ void tst_AlertPieces::iconBadge_data()
 }
 
 // The badge's words, and the icon as the tray gets it at 22 pixels: the
-// state icon untouched at 0, a red badge in the lower right corner
+// state icon untouched at 0, a blue badge in the lower right corner
 // otherwise, and above the badge the state icon as the tray would show it
 // without one (the 16-pixel icon in the middle, or enlarged). The pictures
 // are saved as artifacts to be looked at.
@@ -470,8 +475,11 @@ void tst_AlertPieces::iconBadge()
             painter.drawPixmap(0, 0, state.pixmap(22, 22).scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         painter.end();
         QCOMPARE(badged.size(), QSize(22, 22));
-        const QColor corner = badged.pixelColor(19, 19);
-        QVERIFY2(corner.red() > 150 && corner.green() < 80 && corner.blue() < 80, qPrintable(corner.name()));
+        int blue = 0;
+        for (int y = 11; y < 22; ++y)
+            for (int x = 11; x < 22; ++x)
+                blue += badged.pixelColor(x, y) == IconBadge::colour();
+        QVERIFY2(blue >= 10, qPrintable(QString::number(blue)));
         const QImage shown = badged.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         for (const QPoint &p : {QPoint(1, 1), QPoint(4, 4), QPoint(8, 3), QPoint(12, 2)})
             QCOMPARE(shown.pixelColor(p), plain.pixelColor(p));
@@ -481,6 +489,123 @@ void tst_AlertPieces::iconBadge()
                 .pixmap(64, 64)
                 .save(QStringLiteral(VIGITRAY_ARTIFACTS_DIR "/tray-icon-%1-%2.png")
                           .arg(count)
+                          .arg(centred ? QLatin1String("centred") : QLatin1String("enlarged"))));
+}
+
+namespace {
+
+QString describeRect(const QRect &r)
+{
+    return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+}
+
+int colourDistance(const QColor &a, const QColor &b)
+{
+    const int r = a.red() - b.red();
+    const int g = a.green() - b.green();
+    const int bl = a.blue() - b.blue();
+    return int(std::sqrt(double(r * r + g * g + bl * bl)));
+}
+
+// The colours that cover most of an icon's opaque pixels, most first.
+QList<QColor> mainColours(const QImage &icon, int howMany)
+{
+    QHash<QRgb, int> counts;
+    const QImage image = icon.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) == 255)
+                ++counts[image.pixel(x, y)];
+    QList<QRgb> colours = counts.keys();
+    std::sort(colours.begin(), colours.end(), [&](QRgb a, QRgb b) { return counts[a] > counts[b]; });
+    QList<QColor> out;
+    for (qsizetype i = 0; i < qMin<qsizetype>(howMany, colours.size()); ++i)
+        out << QColor::fromRgb(colours[i]);
+    return out;
+}
+
+const QStringList stateIcons{QStringLiteral(":/icons/icon16x16.png"), QStringLiteral(":/icons/icon16x16-problem.png"),
+                             QStringLiteral(":/icons/icon16x16-stale.png"),
+                             QStringLiteral(":/icons/icon16x16-host-down-1.png"),
+                             QStringLiteral(":/icons/icon16x16-host-down-2.png"),
+                             QStringLiteral(":/icons/icon16x16-host-up-1.png"),
+                             QStringLiteral(":/icons/icon16x16-host-up-2.png")};
+
+} // namespace
+
+void tst_AlertPieces::badgeLeavesTheStateIconRecognisable_data()
+{
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<bool>("centred");
+
+    for (const QString &icon : stateIcons)
+        for (const int count : {3, 120})
+            for (const int side : {16, 22, 32})
+                for (const bool centred : {true, false})
+                    QTest::addRow("%s, %d, %d px, %s", qPrintable(QFileInfo(icon).baseName()), count, side,
+                                  centred ? "centred" : "enlarged")
+                        << icon << count << side << centred;
+}
+
+// Each state icon with a small and a large badge at the sizes trays use:
+// the upper half of the icon is left as it was, and at least 60 % of its
+// pixels, so the state (the colours, the stale icon's clock) is still
+// seen; the badge's blue is far from the icon's main colours (its ground and
+// its mark) and its figures are white.
+void tst_AlertPieces::badgeLeavesTheStateIconRecognisable()
+{
+    QFETCH(QString, icon);
+    QFETCH(int, count);
+    QFETCH(int, side);
+    QFETCH(bool, centred);
+    const IconBadge::Fit fit = centred ? IconBadge::Fit::Centred : IconBadge::Fit::Enlarged;
+    const QIcon state(icon);
+
+    const QImage plain = IconBadge::plain(state, side, fit).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage badged =
+        IconBadge::withCount(state, count, fit).pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(badged.size(), QSize(side, side));
+
+    int iconPixels = 0;
+    int kept = 0;
+    int badgeBlue = 0;
+    int white = 0;
+    QRect changed;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const bool same = badged.pixel(x, y) == plain.pixel(x, y);
+            if (qAlpha(plain.pixel(x, y)) > 0) {
+                ++iconPixels;
+                kept += same;
+            }
+            if (!same)
+                changed |= QRect(x, y, 1, 1);
+            const QColor c = badged.pixelColor(x, y);
+            badgeBlue += colourDistance(c, IconBadge::colour()) < 40;
+            white += !same && c.lightness() > 200;
+        }
+    }
+    const QString what = QStringLiteral("kept %1 of %2, badge %3").arg(kept).arg(iconPixels).arg(describeRect(changed));
+    QVERIFY2(changed.top() >= side / 2, qPrintable(what));
+    QVERIFY2(changed.bottom() == side - 1 && changed.right() == side - 1, qPrintable(what));
+    QVERIFY2(kept * 10 >= iconPixels * 6, qPrintable(what));
+    QVERIFY2(badgeBlue >= side / 2, qPrintable(what));
+    QVERIFY2(white >= 3, qPrintable(what + QStringLiteral(", white %1").arg(white)));
+
+    for (const QColor &main : mainColours(QImage(icon), 2))
+        QVERIFY2(colourDistance(main, IconBadge::colour()) >= 150,
+                 qPrintable(main.name() + QLatin1String(" against ") + IconBadge::colour().name()));
+
+    // Eight times enlarged, pixel for pixel, to be looked at.
+    QDir().mkpath(QStringLiteral(VIGITRAY_ARTIFACTS_DIR));
+    QVERIFY(QPixmap::fromImage(badged)
+                .scaled(side * 8, side * 8)
+                .save(QStringLiteral(VIGITRAY_ARTIFACTS_DIR "/badge-%1-%2-%3px-%4.png")
+                          .arg(QFileInfo(icon).baseName())
+                          .arg(count)
+                          .arg(side)
                           .arg(centred ? QLatin1String("centred") : QLatin1String("enlarged"))));
 }
 

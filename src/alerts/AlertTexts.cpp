@@ -11,7 +11,7 @@ namespace AlertTexts {
 
 const char *const normalIcon = ":/icons/icon16x16.png";
 const char *const problemIcon = ":/icons/icon16x16-problem.png";
-const char *const serverProblemIcon = ":/icons/icon16x16-server-problem.png";
+const char *const staleIcon = ":/icons/icon16x16-stale.png";
 const char *const problemFlashIcons[2] = {":/icons/icon16x16-host-down-1.png", ":/icons/icon16x16-host-down-2.png"};
 const char *const recoveryFlashIcons[2] = {":/icons/icon16x16-host-up-1.png", ":/icons/icon16x16-host-up-2.png"};
 const char *const problemSoundFile = "HostDown.wav";
@@ -34,9 +34,7 @@ QString trayIconFor(int activeSessions, int failedSessions)
         return QString::fromLatin1(problemIcon);
     if (failedSessions == 0)
         return QString::fromLatin1(normalIcon);
-    if (activeSessions == failedSessions)
-        return QString::fromLatin1(problemIcon);
-    return QString::fromLatin1(serverProblemIcon);
+    return QString::fromLatin1(staleIcon);
 }
 
 QString firstFlashIcon(bool recovery)

@@ -12,10 +12,11 @@ struct ServerConfig;
 
 namespace AlertTexts {
 
-// Normal, problem and server-problem icons, and the two flashing pairs.
+// Normal, problem (no profile running) and stale (a running profile's
+// server does not answer) icons, and the two flashing pairs.
 extern const char *const normalIcon;
 extern const char *const problemIcon;
-extern const char *const serverProblemIcon;
+extern const char *const staleIcon;
 extern const char *const problemFlashIcons[2];
 extern const char *const recoveryFlashIcons[2];
 
@@ -24,6 +25,8 @@ extern const char *const problemSoundFile;
 extern const char *const recoverySoundFile;
 
 // Icon that tells how the sessions are doing; known problems play no part.
+// Any failed session makes the data stale, which the icon tells apart from
+// no session running at all.
 QString trayIconFor(int activeSessions, int failedSessions);
 
 // First icon of a flashing pair, and the icon that follows `shown`.
