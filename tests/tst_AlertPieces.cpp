@@ -51,6 +51,18 @@ ServerConfig profile(const QString &name, bool enabled = true)
     return config;
 }
 
+// A profile of the server nagios.lab over HTTPS.
+ServerConfig served(const QString &name, const QString &address = QStringLiteral("nagios.lab"))
+{
+    ServerConfig config;
+    config.ProfileName = name;
+    config.ServerAddress = address;
+    config.UseHTTPS = true;
+    config.ServerPort = QStringLiteral("443");
+    config.applyEffectiveValues();
+    return config;
+}
+
 QString hostsPage(const ServerConfig &config)
 {
     return ProblemSource::problemsPage(config, ProblemSource::Hosts);
@@ -132,6 +144,9 @@ private slots:
     void toolTipOfProfiles_data();
     void toolTipOfProfiles();
     void menuLastKnownProblems();
+    void profileLine_data();
+    void profileLine();
+    void staleProfileLines();
     void trayMessage_data();
     void trayMessage();
     void notificationText_data();
@@ -729,15 +744,76 @@ void tst_AlertPieces::menuLastKnownProblems()
     p.noAnswerSince = QDateTime(QDate(2024, 2, 3), QTime(21, 5, 30));
     const QList<Entry> entries = ObjectsMenuModel::build({p}, 2);
     QCOMPARE(entries.size(), 5);
+    // The heading still opens the status page, and says since when the data is old.
+    QCOMPARE(entries[1].text, QStringLiteral("Problem services: Lab \u2014 no answer since 21:05"));
+    QVERIFY(entries[1].enabled);
     QCOMPARE(entries[3].text, QStringLiteral("no answer since 21:05 \u2014 last known problems"));
     QVERIFY(!entries[3].enabled);
     QCOMPARE(entries[4].text, QStringLiteral("HTTP:web01"));
     QVERIFY(!entries[4].enabled);
     QCOMPARE(entries[4].state, ObjectsMenuModel::StateKind::Critical);
 
+    // Without problems: the heading marked, and monitoring said to be impossible.
+    p.services.clear();
+    QCOMPARE(describe(ObjectsMenuModel::build({p}, 2)),
+             (QStringList{"---", "Problem services: Lab \u2014 no answer since 21:05|" + servicesPage(p.config) + "|on",
+                          "---", "   < monitoring is impossible >||off"}));
+
+    p.services = {object(1, 0, QStringLiteral("HTTP:web01"), QStringLiteral("CRITICAL"))};
     p.failed = false;
+    QCOMPARE(ObjectsMenuModel::build({p}, 2)[1].text, QStringLiteral("Problem services: Lab"));
     QVERIFY(ObjectsMenuModel::build({p}, 2).last().enabled);
     QCOMPARE(ObjectsMenuModel::build({p}, 2).size(), 4);
+}
+
+// The line that tells which profile an announcement comes from: only when
+// more than one runs; the name and address as they are (plain text).
+void tst_AlertPieces::profileLine_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("activeSessions");
+    QTest::addColumn<QString>("heading");
+
+    QTest::newRow("one profile: none") << "lab" << "nagios.lab" << 1 << QString();
+    QTest::newRow("two profiles") << "lab" << "nagios.lab" << 2 << "Profile 'lab' (nagios.lab:443)";
+    QTest::newRow("markup stays text") << "<b>lab</b> & co" << "nagios.lab" << 3
+                                       << "Profile '<b>lab</b> & co' (nagios.lab:443)";
+    QTest::newRow("IPv6 address in brackets") << "v6" << "fd00::10" << 2 << "Profile 'v6' ([fd00::10]:443)";
+}
+
+void tst_AlertPieces::profileLine()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, address);
+    QFETCH(int, activeSessions);
+    QFETCH(QString, heading);
+
+    const ServerConfig config = served(name, address);
+    QCOMPARE(AlertTexts::profileHeading(config, activeSessions), heading);
+    const QString text = QStringLiteral("3 hosts down");
+    QCOMPARE(AlertTexts::withProfileHeading(text, config, activeSessions),
+             heading.isEmpty() ? text : heading + QLatin1Char('\n') + text);
+}
+
+// The lines the tray's context menu starts with: one per profile without
+// answer, none while every profile answers.
+void tst_AlertPieces::staleProfileLines()
+{
+    const QDate day(2024, 2, 3);
+    AlertTexts::ProfileState kit;
+    kit.name = QStringLiteral("kit");
+    kit.obtained = QDateTime(day, QTime(21, 4, 10));
+    AlertTexts::ProfileState lab = kit;
+    lab.name = QStringLiteral("lab");
+    QVERIFY(AlertTexts::staleProfileLines({kit, lab}).isEmpty());
+    lab.lastKnown = true;
+    lab.noAnswerSince = QDateTime(day, QTime(21, 5, 30));
+    QCOMPARE(AlertTexts::staleProfileLines({kit, lab}), QStringList{QStringLiteral("lab: no answer since 21:05")});
+    kit.lastKnown = true;
+    kit.noAnswerSince = QDateTime(day, QTime(20, 59));
+    QCOMPARE(AlertTexts::staleProfileLines({kit, lab}),
+             (QStringList{QStringLiteral("kit: no answer since 20:59"), QStringLiteral("lab: no answer since 21:05")}));
 }
 
 void tst_AlertPieces::trayMessage_data()
@@ -753,14 +829,14 @@ void tst_AlertPieces::trayMessage_data()
     QTest::newRow("host down, two sessions")
         << object(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN")) << 2
         << QStringLiteral("Change status of host")
-        << QStringLiteral("Profile 'Main office'\nName: web01\nStatus: HOSTDOWN");
+        << QStringLiteral("Profile 'Main office' (nagios.lab:443)\nName: web01\nStatus: HOSTDOWN");
     QTest::newRow("host up")
         << object(0, 1, QStringLiteral("web01"), QStringLiteral("HOSTDOWN")) << 1
         << QStringLiteral("Change status of host") << QStringLiteral("Name: web01\nStatus: Host UP");
     QTest::newRow("service up, two sessions")
         << object(1, 1, QStringLiteral("HTTP:web01"), QStringLiteral("CRITICAL")) << 2
         << QStringLiteral("Change status of service")
-        << QStringLiteral("Profile 'Main office'\nName: HTTP:web01\nStatus: Service UP");
+        << QStringLiteral("Profile 'Main office' (nagios.lab:443)\nName: HTTP:web01\nStatus: Service UP");
     QTest::newRow("service warning")
         << object(1, 0, QStringLiteral("Disk Usage:R+D Lab"), QStringLiteral("WARNING")) << 1
         << QStringLiteral("Change status of service") << QStringLiteral("Name: Disk Usage:R+D Lab\nStatus: WARNING");
@@ -782,7 +858,7 @@ void tst_AlertPieces::trayMessage()
     QFETCH(QString, text);
 
     QCOMPARE(AlertTexts::trayMessageTitle(info), title);
-    QCOMPARE(AlertTexts::trayMessageText(info, QStringLiteral("Main office"), activeSessions), text);
+    QCOMPARE(AlertTexts::trayMessageText(info, served(QStringLiteral("Main office")), activeSessions), text);
 }
 
 // A notification says what the tray message says, then for a problem the
@@ -804,7 +880,7 @@ void tst_AlertPieces::notificationText_data()
         << QStringLiteral("Name: Disk:db01\nStatus: CRITICAL\nDISK CRITICAL <b>81 MB</b> & falling\n"
                           "since 12:02:11 15.12.2026");
     QTest::newRow("two profiles") << down << 2
-                                  << QStringLiteral("Profile 'Lab'\nName: web01\nStatus: HOSTDOWN");
+                                  << QStringLiteral("Profile 'Lab' (nagios.lab:443)\nName: web01\nStatus: HOSTDOWN");
     NagiosObjectInfo up = disk;
     up.objectState = 1;
     QTest::newRow("recovery: the problem's output is not repeated")
@@ -816,7 +892,7 @@ void tst_AlertPieces::notificationText()
     QFETCH(NagiosObjectInfo, info);
     QFETCH(int, sessions);
     QFETCH(QString, text);
-    QCOMPARE(AlertTexts::notificationText(info, QStringLiteral("Lab"), sessions), text);
+    QCOMPARE(AlertTexts::notificationText(info, served(QStringLiteral("Lab")), sessions), text);
 }
 
 void tst_AlertPieces::pollMessageText_data()
@@ -831,7 +907,7 @@ void tst_AlertPieces::pollMessageText_data()
     QTest::newRow("a line each") << three << 1
                                  << QStringLiteral("web01: HOSTDOWN\nHTTP:web02: WARNING\ndb01: Host UP");
     QTest::newRow("under the profile's name") << three.mid(0, 1) << 3
-                                              << QStringLiteral("Profile 'Lab'\nweb01: HOSTDOWN");
+                                              << QStringLiteral("Profile 'Lab' (nagios.lab:443)\nweb01: HOSTDOWN");
 }
 
 void tst_AlertPieces::pollMessageText()
@@ -839,7 +915,7 @@ void tst_AlertPieces::pollMessageText()
     QFETCH(QList<NagiosObjectInfo>, news);
     QFETCH(int, sessions);
     QFETCH(QString, text);
-    QCOMPARE(AlertTexts::pollMessageText(news, QStringLiteral("Lab"), sessions), text);
+    QCOMPARE(AlertTexts::pollMessageText(news, served(QStringLiteral("Lab")), sessions), text);
 }
 
 void tst_AlertPieces::heldMessagesComeOutAsOne_data()
