@@ -16,13 +16,15 @@ namespace {
 constexpr qreal widestShare = 0.8;
 
 // A bold face whose figures are `figureHeight` pixels high as the font draws
-// them (hinted, which keeps them sharp at these sizes), narrowed as far as
-// needed for `label` to be no wider than `room`.
+// them, narrowed as far as needed for `label` to be no wider than `room`.
+// Hinted and not smoothed: at 5 to 10 pixels smoothed figures blur into the
+// badge, "99+" above all.
 QFont figureFont(const QString &label, int figureHeight, qreal room)
 {
     QFont font;
     font.setBold(true);
     font.setHintingPreference(QFont::PreferFullHinting);
+    font.setStyleStrategy(QFont::NoAntialias);
     int pixelSize = figureHeight;
     font.setPixelSize(pixelSize);
     while (QFontMetrics(font).tightBoundingRect(QStringLiteral("0")).height() < figureHeight
