@@ -3,9 +3,9 @@
 #include "AlertTexts.h"
 #include "CommandMenu.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QBoxLayout>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPixmapCache>

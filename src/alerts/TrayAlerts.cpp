@@ -149,7 +149,17 @@ void TrayAlerts::showStaleProfilesInMenu()
     for (const QPointer<QAction> &entry : std::as_const(staleProfileEntries))
         delete entry.data();
     staleProfileEntries.clear();
-    const QStringList lines = AlertTexts::staleProfileLines(runningProfiles());
+    QList<AlertTexts::ProfileState> profiles;
+    for (const ServerSession *session : sessions) {
+        if (!session->isRunning())
+            continue;
+        AlertTexts::ProfileState profile;
+        profile.name = session->config().ProfileName;
+        profile.lastKnown = session->showsLastKnown();
+        profile.noAnswerSince = session->noAnswerTime();
+        profiles.append(profile);
+    }
+    const QStringList lines = AlertTexts::staleProfileLines(profiles);
     if (lines.isEmpty())
         return;
     QAction *first = trayMenu->actions().value(0);
@@ -222,9 +232,10 @@ void TrayAlerts::updateTrayIcon()
     setTrayIcon(AlertTexts::trayIconFor(ServerSession::activeSessionsCount, ServerSession::failedSessionsCount));
 }
 
-QList<AlertTexts::ProfileState> TrayAlerts::runningProfiles() const
+void TrayAlerts::updateTrayToolTip()
 {
     QList<AlertTexts::ProfileState> profiles;
+    int unhandled = 0;
     for (const ServerSession *session : sessions) {
         if (!session->isRunning())
             continue;
@@ -238,17 +249,9 @@ QList<AlertTexts::ProfileState> TrayAlerts::runningProfiles() const
         profile.lastKnown = session->showsLastKnown();
         profile.noAnswerSince = session->noAnswerTime();
         profiles.append(profile);
-    }
-    return profiles;
-}
-
-void TrayAlerts::updateTrayToolTip()
-{
-    const QList<AlertTexts::ProfileState> profiles = runningProfiles();
-    int unhandled = 0;
-    for (const AlertTexts::ProfileState &profile : profiles)
         unhandled += qMax(0, profile.counts.hosts + profile.counts.services - profile.counts.handledHosts
                                  - profile.counts.handledServices);
+    }
     if (unhandled != unhandledCount) {
         unhandledCount = unhandled;
         badgedIcons.clear();

@@ -4,7 +4,6 @@
 // tray's context menu and the sessions; this only reads the sessions.
 #pragma once
 
-#include "AlertTexts.h"
 #include "CommandKind.h"
 #include "HeldTrayMessages.h"
 #include "IconBadge.h"
@@ -126,7 +125,6 @@ public slots:
     void releaseHeldMessages();
 
 private:
-    QList<AlertTexts::ProfileState> runningProfiles() const;
     void showStaleProfilesInMenu();
     void setTrayIcon(const QString &path);
     // On Wayland the toolkit's icon only docks if a panel was there when the
