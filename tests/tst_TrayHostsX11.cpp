@@ -188,6 +188,9 @@ private:
     void failSession(ServerSession *session);
     // The docked icon photographed once no balloon covers it.
     QImage photographUncovered(const QRect &icon, const QString &name, BalloonLog &balloons);
+    // The icon with the first profile's problems at each count, one picture each.
+    void photographState(Vigitray &agent, const QRect &docked, BalloonLog &balloons, const QString &state,
+                         const QList<int> &counts, QHash<int, QImage> &pictures);
     QRect waitForDockedIcon(Vigitray &agent);
     QImage photographIcon(const QRect &icon, const QString &name);
 
@@ -455,11 +458,55 @@ void tst_TrayHostsX11::countBadgeInTheTray()
 // of the tray's menu), the red icon once no profile runs. The three state
 // icons differ from each other, and the badge leaves each one's upper half
 // as it was.
+void tst_TrayHostsX11::photographState(Vigitray &agent, const QRect &docked, BalloonLog &balloons,
+                                       const QString &state, const QList<int> &counts, QHash<int, QImage> &pictures)
+{
+    ServerSession *rack = agent.serverSessions().first();
+    for (const int count : counts) {
+        if (rack->problemServicesCount() < count)
+            setServices(rack->problemServicesCount(), count, QStringLiteral("CRITICAL"));
+        else
+            setServices(count, rack->problemServicesCount(), QStringLiteral("OK"));
+        poll(agent);
+        QTRY_COMPARE_WITH_TIMEOUT(rack->problemServicesCount(), count, alertTimeoutMs);
+        QCOMPARE(agent.trayAlerts().iconCount(), count);
+        // The badge is waited for; at 0 there is none.
+        const QString name = QStringLiteral("tray-state-%1-%2.png").arg(state).arg(count);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            blueArea(pictures[count] = photographUncovered(docked, name, balloons)).isNull() == (count == 0), 20000);
+        QCOMPARE(pictures[count].size(), docked.size());
+    }
+}
+
+// The icon in the tray, photographed in each state with 0, 3 and 120
+// unhandled problems of the profile Rack on the real Nagios: normal while it
+// runs alone; stale once a second profile, Closed, on a port where nothing
+// listens, has failed (that profile named in the tool tip and at the top of
+// the tray's menu); the red icon once no profile runs. The three state icons
+// differ from each other, and the badge leaves each one's upper half as it was.
 void tst_TrayHostsX11::stateIconsInTheTray()
 {
     QString error;
     if (!desktop->trayHostRunning())
         QVERIFY2(desktop->startTrayHost(&error), qPrintable(error));
+    const QString normalIcon = QStringLiteral(":/icons/icon16x16.png");
+    const QString staleIcon = QStringLiteral(":/icons/icon16x16-stale.png");
+    QHash<int, QImage> normal;
+    QSize iconSize;
+    {
+        writeSettings({{QStringLiteral("Rack"), nagios.httpPort(), true}});
+        BalloonLog balloons;
+        Vigitray agent;
+        const QRect docked = waitForDockedIcon(agent);
+        iconSize = docked.size();
+        QTRY_VERIFY_WITH_TIMEOUT(agent.serverSessions().first()->lastAnswerTime().isValid(), alertTimeoutMs);
+        QCOMPARE(agent.trayAlerts().trayIconPath(), normalIcon);
+        photographState(agent, docked, balloons, QStringLiteral("normal"), {0, 3, serviceCount}, normal);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(agent.trayAlerts().trayIconPath(), normalIcon);
+    }
+
     writeSettings({{QStringLiteral("Rack"), nagios.httpPort(), true}, {QStringLiteral("Closed"), 9, true}});
     BalloonLog balloons;
     Vigitray agent;
@@ -467,40 +514,13 @@ void tst_TrayHostsX11::stateIconsInTheTray()
     ServerSession *rack = agent.serverSessions().at(0);
     ServerSession *closed = agent.serverSessions().at(1);
     const QRect docked = waitForDockedIcon(agent);
+    QCOMPARE(docked.size(), iconSize);
     QTRY_VERIFY_WITH_TIMEOUT(rack->lastAnswerTime().isValid(), alertTimeoutMs);
     QCOMPARE(ServerSession::activeSessionsCount, 2);
-    QVERIFY(!closed->isFailed());
-    alerts.updateTrayIcon();
-    QCOMPARE(alerts.trayIconPath(), QStringLiteral(":/icons/icon16x16.png"));
-
-    const auto withCount = [&](int count) {
-        if (rack->problemServicesCount() < count)
-            setServices(rack->problemServicesCount(), count, QStringLiteral("CRITICAL"));
-        else
-            setServices(count, rack->problemServicesCount(), QStringLiteral("OK"));
-        poll(agent);
-        QTRY_COMPARE_WITH_TIMEOUT(rack->problemServicesCount(), count, alertTimeoutMs);
-        QCOMPARE(alerts.iconCount(), count);
-    };
-    // The pictures of one state, by count, in the order given; the badge is
-    // waited for.
-    const auto photographState = [&](const QString &state, const QList<int> &counts, QHash<int, QImage> &pictures) {
-        for (const int count : counts) {
-            withCount(count);
-            const QString name = QStringLiteral("tray-state-%1-%2.png").arg(state).arg(count);
-            QTRY_VERIFY_WITH_TIMEOUT(blueArea(pictures[count] = photographUncovered(docked, name, balloons)).isNull()
-                                         == (count == 0),
-                                     20000);
-            QCOMPARE(pictures[count].size(), docked.size());
-        }
-    };
-    QHash<int, QImage> normal;
-    photographState(QStringLiteral("normal"), {0, 3, serviceCount}, normal);
-    QCOMPARE(alerts.trayIconPath(), QStringLiteral(":/icons/icon16x16.png"));
 
     failSession(closed);
     QCOMPARE(ServerSession::failedSessionsCount, 1);
-    QCOMPARE(alerts.trayIconPath(), QStringLiteral(":/icons/icon16x16-stale.png"));
+    QCOMPARE(alerts.trayIconPath(), staleIcon);
     const QString since = closed->noAnswerTime().toString(QStringLiteral("hh:mm"));
     QVERIFY2(agent.systemTrayIcon().toolTip().contains(QStringLiteral("\nClosed: no answer since ") + since),
              qPrintable(agent.systemTrayIcon().toolTip()));
@@ -511,8 +531,10 @@ void tst_TrayHostsX11::stateIconsInTheTray()
     QVERIFY(menu->actions().at(1)->isSeparator());
     QCOMPARE(menu->actions().at(2)->text(), QStringLiteral("Problems..."));
     QHash<int, QImage> stale;
-    photographState(QStringLiteral("stale"), {serviceCount, 3, 0}, stale);
-    QCOMPARE(alerts.trayIconPath(), QStringLiteral(":/icons/icon16x16-stale.png"));
+    photographState(agent, docked, balloons, QStringLiteral("stale"), {serviceCount, 3, 0}, stale);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(alerts.trayIconPath(), staleIcon);
 
     // No profile running: the sessions stopped as the profile commands
     // would, which then refresh the icon and the tool tip.
@@ -526,10 +548,9 @@ void tst_TrayHostsX11::stateIconsInTheTray()
     emit menu->aboutToShow();
     QCOMPARE(menu->actions().first()->text(), QStringLiteral("Problems..."));
     QImage none;
-    QTRY_VERIFY_WITH_TIMEOUT(blueArea(none = photographUncovered(docked, QStringLiteral("tray-state-none-0.png"),
-                                                                  balloons))
-                                 .isNull(),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        blueArea(none = photographUncovered(docked, QStringLiteral("tray-state-none-0.png"), balloons)).isNull(),
+        20000);
 
     QVERIFY(normal[0] != stale[0]);
     QVERIFY(normal[0] != none);
