@@ -17,14 +17,15 @@ constexpr qreal widestShare = 0.8;
 
 // A bold face whose figures are `figureHeight` pixels high as the font draws
 // them, narrowed as far as needed for `label` to be no wider than `room`.
-// Hinted and not smoothed: at 5 to 10 pixels smoothed figures blur into the
-// badge, "99+" above all.
+// Hinted, and up to 10 pixels not smoothed: smoothed figures that small blur
+// into the badge, "99+" above all.
 QFont figureFont(const QString &label, int figureHeight, qreal room)
 {
     QFont font;
     font.setBold(true);
     font.setHintingPreference(QFont::PreferFullHinting);
-    font.setStyleStrategy(QFont::NoAntialias);
+    if (figureHeight <= 10)
+        font.setStyleStrategy(QFont::NoAntialias);
     int pixelSize = figureHeight;
     font.setPixelSize(pixelSize);
     while (QFontMetrics(font).tightBoundingRect(QStringLiteral("0")).height() < figureHeight
