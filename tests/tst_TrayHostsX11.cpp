@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #ifndef VIGITRAY_ARTIFACTS_DIR
 #define VIGITRAY_ARTIFACTS_DIR "artifacts"
@@ -481,8 +482,9 @@ void tst_TrayHostsX11::photographState(Vigitray &agent, const QRect &docked, Bal
 // The icon in the tray, photographed in each state with 0, 3 and 120
 // unhandled problems of the profile Rack on the real Nagios: normal while it
 // runs alone; stale once a second profile, Closed, on a port where nothing
-// listens, has failed (that profile named in the tool tip and at the top of
-// the tray's menu); the red icon once no profile runs. The three state icons
+// listens, has failed (that profile named in the tool tip, at the top of the
+// tray's menu and in the headings of the left-click list); the red icon once
+// no profile runs. The three state icons
 // differ from each other, and the badge leaves each one's upper half as it was.
 void tst_TrayHostsX11::stateIconsInTheTray()
 {
@@ -530,6 +532,31 @@ void tst_TrayHostsX11::stateIconsInTheTray()
     QVERIFY(!menu->actions().first()->isEnabled());
     QVERIFY(menu->actions().at(1)->isSeparator());
     QCOMPARE(menu->actions().at(2)->text(), QStringLiteral("Problems..."));
+
+    // A real left click on the icon: the list's headings of Closed say since when.
+    QStringList listed;
+    QTimer inspector;
+    inspector.setInterval(100);
+    connect(&inspector, &QTimer::timeout, this, [&] {
+        if (auto *list = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (const QAction *entry : list->actions())
+                if (!entry->isSeparator())
+                    listed << entry->text();
+            list->close();
+            inspector.stop();
+        }
+    });
+    if (QWidget *balloon = BalloonLog::visible())
+        balloon->hide();
+    inspector.start();
+    QVERIFY(XSession::click(docked.center().x(), docked.center().y()));
+    QTRY_VERIFY_WITH_TIMEOUT(!listed.isEmpty(), 20000);
+    const QString mark = QStringLiteral(" \u2014 no answer since ") + since;
+    QVERIFY2(listed.contains(QStringLiteral("Down hosts: Closed") + mark), qPrintable(listed.join(QLatin1Char('|'))));
+    QVERIFY2(listed.contains(QStringLiteral("Problem services: Closed") + mark),
+             qPrintable(listed.join(QLatin1Char('|'))));
+    QVERIFY2(listed.contains(QStringLiteral("Problem services: Rack")), qPrintable(listed.join(QLatin1Char('|'))));
+
     QHash<int, QImage> stale;
     photographState(agent, docked, balloons, QStringLiteral("stale"), {serviceCount, 3, 0}, stale);
     if (QTest::currentTestFailed())
