@@ -13,6 +13,7 @@
 #include "TestMain.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTextBlock>
@@ -46,6 +47,18 @@ ServerConfig profile(const QString &name, bool enabled = true)
     config.ProfileName = name;
     config.ProfileEnabled = enabled;
     config.ServerAddress = name.toLower() + QStringLiteral(".example");
+    config.applyEffectiveValues();
+    return config;
+}
+
+// A profile of the server nagios.lab over HTTPS.
+ServerConfig served(const QString &name, const QString &address = QStringLiteral("nagios.lab"))
+{
+    ServerConfig config;
+    config.ProfileName = name;
+    config.ServerAddress = address;
+    config.UseHTTPS = true;
+    config.ServerPort = QStringLiteral("443");
     config.applyEffectiveValues();
     return config;
 }
@@ -123,12 +136,17 @@ private slots:
     void trayIcon();
     void iconBadge_data();
     void iconBadge();
+    void badgeLeavesTheStateIconRecognisable_data();
+    void badgeLeavesTheStateIconRecognisable();
     void flashingAlternatesWithinItsPair();
     void toolTip_data();
     void toolTip();
     void toolTipOfProfiles_data();
     void toolTipOfProfiles();
     void menuLastKnownProblems();
+    void profileLine_data();
+    void profileLine();
+    void staleProfileLines();
     void trayMessage_data();
     void trayMessage();
     void notificationText_data();
@@ -408,14 +426,16 @@ void tst_AlertPieces::trayIcon_data()
     QTest::addColumn<QString>("icon");
 
     const QString normal = QStringLiteral(":/icons/icon16x16.png");
-    const QString problem = QStringLiteral(":/icons/icon16x16-problem.png");
-    const QString serverProblem = QStringLiteral(":/icons/icon16x16-server-problem.png");
+    const QString noneRunning = QStringLiteral(":/icons/icon16x16-problem.png");
+    const QString stale = QStringLiteral(":/icons/icon16x16-stale.png");
     QTest::newRow("one running") << 1 << 0 << normal;
     QTest::newRow("three running, none failed") << 3 << 0 << normal;
-    QTest::newRow("two of three failed") << 3 << 2 << serverProblem;
-    QTest::newRow("all three failed") << 3 << 3 << problem;
-    QTest::newRow("all stopped") << 0 << 0 << problem;
-    QTest::newRow("stopped, one still counted failed") << 0 << 1 << problem;
+    QTest::newRow("one of three failed") << 3 << 1 << stale;
+    QTest::newRow("two of three failed") << 3 << 2 << stale;
+    QTest::newRow("all three failed") << 3 << 3 << stale;
+    QTest::newRow("the only one failed") << 1 << 1 << stale;
+    QTest::newRow("all stopped") << 0 << 0 << noneRunning;
+    QTest::newRow("stopped, one still counted failed") << 0 << 1 << noneRunning;
 }
 
 void tst_AlertPieces::trayIcon()
@@ -443,7 +463,7 @@ void tst_AlertPieces::iconBadge_data()
 }
 
 // The badge's words, and the icon as the tray gets it at 22 pixels: the
-// state icon untouched at 0, a red badge in the lower right corner
+// state icon untouched at 0, a blue badge in the lower right corner
 // otherwise, and above the badge the state icon as the tray would show it
 // without one (the 16-pixel icon in the middle, or enlarged). The pictures
 // are saved as artifacts to be looked at.
@@ -470,8 +490,11 @@ void tst_AlertPieces::iconBadge()
             painter.drawPixmap(0, 0, state.pixmap(22, 22).scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         painter.end();
         QCOMPARE(badged.size(), QSize(22, 22));
-        const QColor corner = badged.pixelColor(19, 19);
-        QVERIFY2(corner.red() > 150 && corner.green() < 80 && corner.blue() < 80, qPrintable(corner.name()));
+        int blue = 0;
+        for (int y = 11; y < 22; ++y)
+            for (int x = 11; x < 22; ++x)
+                blue += badged.pixelColor(x, y) == IconBadge::colour();
+        QVERIFY2(blue >= 10, qPrintable(QString::number(blue)));
         const QImage shown = badged.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         for (const QPoint &p : {QPoint(1, 1), QPoint(4, 4), QPoint(8, 3), QPoint(12, 2)})
             QCOMPARE(shown.pixelColor(p), plain.pixelColor(p));
@@ -481,6 +504,123 @@ void tst_AlertPieces::iconBadge()
                 .pixmap(64, 64)
                 .save(QStringLiteral(VIGITRAY_ARTIFACTS_DIR "/tray-icon-%1-%2.png")
                           .arg(count)
+                          .arg(centred ? QLatin1String("centred") : QLatin1String("enlarged"))));
+}
+
+namespace {
+
+QString describeRect(const QRect &r)
+{
+    return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+}
+
+int colourDistance(const QColor &a, const QColor &b)
+{
+    const int r = a.red() - b.red();
+    const int g = a.green() - b.green();
+    const int bl = a.blue() - b.blue();
+    return int(std::sqrt(double(r * r + g * g + bl * bl)));
+}
+
+// The colours that cover most of an icon's opaque pixels, most first.
+QList<QColor> mainColours(const QImage &icon, int howMany)
+{
+    QHash<QRgb, int> counts;
+    const QImage image = icon.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) == 255)
+                ++counts[image.pixel(x, y)];
+    QList<QRgb> colours = counts.keys();
+    std::sort(colours.begin(), colours.end(), [&](QRgb a, QRgb b) { return counts[a] > counts[b]; });
+    QList<QColor> out;
+    for (qsizetype i = 0; i < qMin<qsizetype>(howMany, colours.size()); ++i)
+        out << QColor::fromRgb(colours[i]);
+    return out;
+}
+
+const QStringList stateIcons{QStringLiteral(":/icons/icon16x16.png"), QStringLiteral(":/icons/icon16x16-problem.png"),
+                             QStringLiteral(":/icons/icon16x16-stale.png"),
+                             QStringLiteral(":/icons/icon16x16-host-down-1.png"),
+                             QStringLiteral(":/icons/icon16x16-host-down-2.png"),
+                             QStringLiteral(":/icons/icon16x16-host-up-1.png"),
+                             QStringLiteral(":/icons/icon16x16-host-up-2.png")};
+
+} // namespace
+
+void tst_AlertPieces::badgeLeavesTheStateIconRecognisable_data()
+{
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<bool>("centred");
+
+    for (const QString &icon : stateIcons)
+        for (const int count : {3, 120})
+            for (const int side : {16, 22, 32})
+                for (const bool centred : {true, false})
+                    QTest::addRow("%s, %d, %d px, %s", qPrintable(QFileInfo(icon).baseName()), count, side,
+                                  centred ? "centred" : "enlarged")
+                        << icon << count << side << centred;
+}
+
+// Each state icon with a small and a large badge at the sizes trays use:
+// the upper half of the icon is left as it was, and at least 60 % of its
+// pixels, so the state (the colours, the stale icon's clock) is still
+// seen; the badge's blue is far from the icon's main colours (its ground and
+// its mark) and its figures are white.
+void tst_AlertPieces::badgeLeavesTheStateIconRecognisable()
+{
+    QFETCH(QString, icon);
+    QFETCH(int, count);
+    QFETCH(int, side);
+    QFETCH(bool, centred);
+    const IconBadge::Fit fit = centred ? IconBadge::Fit::Centred : IconBadge::Fit::Enlarged;
+    const QIcon state(icon);
+
+    const QImage plain = IconBadge::plain(state, side, fit).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage badged =
+        IconBadge::withCount(state, count, fit).pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(badged.size(), QSize(side, side));
+
+    int iconPixels = 0;
+    int kept = 0;
+    int badgeBlue = 0;
+    int white = 0;
+    QRect changed;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const bool same = badged.pixel(x, y) == plain.pixel(x, y);
+            if (qAlpha(plain.pixel(x, y)) > 0) {
+                ++iconPixels;
+                kept += same;
+            }
+            if (!same)
+                changed |= QRect(x, y, 1, 1);
+            const QColor c = badged.pixelColor(x, y);
+            badgeBlue += colourDistance(c, IconBadge::colour()) < 40;
+            white += !same && c.lightness() > 200;
+        }
+    }
+    const QString what = QStringLiteral("kept %1 of %2, badge %3").arg(kept).arg(iconPixels).arg(describeRect(changed));
+    QVERIFY2(changed.top() >= side / 2, qPrintable(what));
+    QVERIFY2(changed.bottom() == side - 1 && changed.right() == side - 1, qPrintable(what));
+    QVERIFY2(kept * 10 >= iconPixels * 6, qPrintable(what));
+    QVERIFY2(badgeBlue >= side / 2, qPrintable(what));
+    QVERIFY2(white >= 3, qPrintable(what + QStringLiteral(", white %1").arg(white)));
+
+    for (const QColor &main : mainColours(QImage(icon), 2))
+        QVERIFY2(colourDistance(main, IconBadge::colour()) >= 150,
+                 qPrintable(main.name() + QLatin1String(" against ") + IconBadge::colour().name()));
+
+    // Eight times enlarged, pixel for pixel, to be looked at.
+    QDir().mkpath(QStringLiteral(VIGITRAY_ARTIFACTS_DIR));
+    QVERIFY(QPixmap::fromImage(badged)
+                .scaled(side * 8, side * 8)
+                .save(QStringLiteral(VIGITRAY_ARTIFACTS_DIR "/badge-%1-%2-%3px-%4.png")
+                          .arg(QFileInfo(icon).baseName())
+                          .arg(count)
+                          .arg(side)
                           .arg(centred ? QLatin1String("centred") : QLatin1String("enlarged"))));
 }
 
@@ -604,15 +744,76 @@ void tst_AlertPieces::menuLastKnownProblems()
     p.noAnswerSince = QDateTime(QDate(2024, 2, 3), QTime(21, 5, 30));
     const QList<Entry> entries = ObjectsMenuModel::build({p}, 2);
     QCOMPARE(entries.size(), 5);
+    // The heading still opens the status page, and says since when the data is old.
+    QCOMPARE(entries[1].text, QStringLiteral("Problem services: Lab \u2014 no answer since 21:05"));
+    QVERIFY(entries[1].enabled);
     QCOMPARE(entries[3].text, QStringLiteral("no answer since 21:05 \u2014 last known problems"));
     QVERIFY(!entries[3].enabled);
     QCOMPARE(entries[4].text, QStringLiteral("HTTP:web01"));
     QVERIFY(!entries[4].enabled);
     QCOMPARE(entries[4].state, ObjectsMenuModel::StateKind::Critical);
 
+    // Without problems: the heading marked, and monitoring said to be impossible.
+    p.services.clear();
+    QCOMPARE(describe(ObjectsMenuModel::build({p}, 2)),
+             (QStringList{"---", "Problem services: Lab \u2014 no answer since 21:05|" + servicesPage(p.config) + "|on",
+                          "---", "   < monitoring is impossible >||off"}));
+
+    p.services = {object(1, 0, QStringLiteral("HTTP:web01"), QStringLiteral("CRITICAL"))};
     p.failed = false;
+    QCOMPARE(ObjectsMenuModel::build({p}, 2)[1].text, QStringLiteral("Problem services: Lab"));
     QVERIFY(ObjectsMenuModel::build({p}, 2).last().enabled);
     QCOMPARE(ObjectsMenuModel::build({p}, 2).size(), 4);
+}
+
+// The line that tells which profile an announcement comes from: only when
+// more than one runs; the name and address as they are (plain text).
+void tst_AlertPieces::profileLine_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("activeSessions");
+    QTest::addColumn<QString>("heading");
+
+    QTest::newRow("one profile: none") << "lab" << "nagios.lab" << 1 << QString();
+    QTest::newRow("two profiles") << "lab" << "nagios.lab" << 2 << "Profile 'lab' (nagios.lab:443)";
+    QTest::newRow("markup stays text") << "<b>lab</b> & co" << "nagios.lab" << 3
+                                       << "Profile '<b>lab</b> & co' (nagios.lab:443)";
+    QTest::newRow("IPv6 address in brackets") << "v6" << "fd00::10" << 2 << "Profile 'v6' ([fd00::10]:443)";
+}
+
+void tst_AlertPieces::profileLine()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, address);
+    QFETCH(int, activeSessions);
+    QFETCH(QString, heading);
+
+    const ServerConfig config = served(name, address);
+    QCOMPARE(AlertTexts::profileHeading(config, activeSessions), heading);
+    const QString text = QStringLiteral("3 hosts down");
+    QCOMPARE(AlertTexts::withProfileHeading(text, config, activeSessions),
+             heading.isEmpty() ? text : heading + QLatin1Char('\n') + text);
+}
+
+// The lines the tray's context menu starts with: one per profile without
+// answer, none while every profile answers.
+void tst_AlertPieces::staleProfileLines()
+{
+    const QDate day(2024, 2, 3);
+    AlertTexts::ProfileState kit;
+    kit.name = QStringLiteral("kit");
+    kit.obtained = QDateTime(day, QTime(21, 4, 10));
+    AlertTexts::ProfileState lab = kit;
+    lab.name = QStringLiteral("lab");
+    QVERIFY(AlertTexts::staleProfileLines({kit, lab}).isEmpty());
+    lab.lastKnown = true;
+    lab.noAnswerSince = QDateTime(day, QTime(21, 5, 30));
+    QCOMPARE(AlertTexts::staleProfileLines({kit, lab}), QStringList{QStringLiteral("lab: no answer since 21:05")});
+    kit.lastKnown = true;
+    kit.noAnswerSince = QDateTime(day, QTime(20, 59));
+    QCOMPARE(AlertTexts::staleProfileLines({kit, lab}),
+             (QStringList{QStringLiteral("kit: no answer since 20:59"), QStringLiteral("lab: no answer since 21:05")}));
 }
 
 void tst_AlertPieces::trayMessage_data()
@@ -628,14 +829,14 @@ void tst_AlertPieces::trayMessage_data()
     QTest::newRow("host down, two sessions")
         << object(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN")) << 2
         << QStringLiteral("Change status of host")
-        << QStringLiteral("Profile 'Main office'\nName: web01\nStatus: HOSTDOWN");
+        << QStringLiteral("Profile 'Main office' (nagios.lab:443)\nName: web01\nStatus: HOSTDOWN");
     QTest::newRow("host up")
         << object(0, 1, QStringLiteral("web01"), QStringLiteral("HOSTDOWN")) << 1
         << QStringLiteral("Change status of host") << QStringLiteral("Name: web01\nStatus: Host UP");
     QTest::newRow("service up, two sessions")
         << object(1, 1, QStringLiteral("HTTP:web01"), QStringLiteral("CRITICAL")) << 2
         << QStringLiteral("Change status of service")
-        << QStringLiteral("Profile 'Main office'\nName: HTTP:web01\nStatus: Service UP");
+        << QStringLiteral("Profile 'Main office' (nagios.lab:443)\nName: HTTP:web01\nStatus: Service UP");
     QTest::newRow("service warning")
         << object(1, 0, QStringLiteral("Disk Usage:R+D Lab"), QStringLiteral("WARNING")) << 1
         << QStringLiteral("Change status of service") << QStringLiteral("Name: Disk Usage:R+D Lab\nStatus: WARNING");
@@ -657,7 +858,7 @@ void tst_AlertPieces::trayMessage()
     QFETCH(QString, text);
 
     QCOMPARE(AlertTexts::trayMessageTitle(info), title);
-    QCOMPARE(AlertTexts::trayMessageText(info, QStringLiteral("Main office"), activeSessions), text);
+    QCOMPARE(AlertTexts::trayMessageText(info, served(QStringLiteral("Main office")), activeSessions), text);
 }
 
 // A notification says what the tray message says, then for a problem the
@@ -679,7 +880,7 @@ void tst_AlertPieces::notificationText_data()
         << QStringLiteral("Name: Disk:db01\nStatus: CRITICAL\nDISK CRITICAL <b>81 MB</b> & falling\n"
                           "since 12:02:11 15.12.2026");
     QTest::newRow("two profiles") << down << 2
-                                  << QStringLiteral("Profile 'Lab'\nName: web01\nStatus: HOSTDOWN");
+                                  << QStringLiteral("Profile 'Lab' (nagios.lab:443)\nName: web01\nStatus: HOSTDOWN");
     NagiosObjectInfo up = disk;
     up.objectState = 1;
     QTest::newRow("recovery: the problem's output is not repeated")
@@ -691,7 +892,7 @@ void tst_AlertPieces::notificationText()
     QFETCH(NagiosObjectInfo, info);
     QFETCH(int, sessions);
     QFETCH(QString, text);
-    QCOMPARE(AlertTexts::notificationText(info, QStringLiteral("Lab"), sessions), text);
+    QCOMPARE(AlertTexts::notificationText(info, served(QStringLiteral("Lab")), sessions), text);
 }
 
 void tst_AlertPieces::pollMessageText_data()
@@ -706,7 +907,7 @@ void tst_AlertPieces::pollMessageText_data()
     QTest::newRow("a line each") << three << 1
                                  << QStringLiteral("web01: HOSTDOWN\nHTTP:web02: WARNING\ndb01: Host UP");
     QTest::newRow("under the profile's name") << three.mid(0, 1) << 3
-                                              << QStringLiteral("Profile 'Lab'\nweb01: HOSTDOWN");
+                                              << QStringLiteral("Profile 'Lab' (nagios.lab:443)\nweb01: HOSTDOWN");
 }
 
 void tst_AlertPieces::pollMessageText()
@@ -714,7 +915,7 @@ void tst_AlertPieces::pollMessageText()
     QFETCH(QList<NagiosObjectInfo>, news);
     QFETCH(int, sessions);
     QFETCH(QString, text);
-    QCOMPARE(AlertTexts::pollMessageText(news, QStringLiteral("Lab"), sessions), text);
+    QCOMPARE(AlertTexts::pollMessageText(news, served(QStringLiteral("Lab")), sessions), text);
 }
 
 void tst_AlertPieces::heldMessagesComeOutAsOne_data()

@@ -237,6 +237,8 @@ private slots:
     void popupClosesAutomaticallyUnlessUnticked();
     void popupOkButtonClosesAndDeletes();
     void popupOffersCommandsForProblemsOnly();
+    void popupNamesItsProfile_data();
+    void popupNamesItsProfile();
 
     void alertsWithPopups();
     void popupsWithOutputDoNotOverlap();
@@ -497,6 +499,59 @@ void tst_Alerts::popupOffersCommandsForProblemsOnly()
 // Three changes in one list: three windows placed one after another, three
 // sounds, flashing restarted with the pair of the last one; "Close all
 // messages" then closes and deletes every window.
+void tst_Alerts::popupNamesItsProfile_data()
+{
+    QTest::addColumn<QStringList>("running");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("one profile: no line") << QStringList{"Lab"} << QString();
+    QTest::newRow("two profiles") << QStringList{"Lab", "Second"} << QStringLiteral("Profile 'Second' (127.0.0.1:9)");
+    QTest::newRow("markup in the name is text") << QStringList{"Lab", "<b>Lab</b> & co"}
+                                                << QStringLiteral("Profile '<b>Lab</b> & co' (127.0.0.1:9)");
+    QTest::newRow("a long name is cut, whole in the tool tip")
+        << QStringList{"Lab", "The second data centre's monitoring, in the cellar of the old building"}
+        << QStringLiteral("Profile 'The second data centre's monitoring, in the cellar of the old building' "
+                          "(127.0.0.1:9)");
+}
+
+// With more than one profile running, the popup's first line names the
+// profile and its server; the popup grows by that line. The last profile
+// announces.
+void tst_Alerts::popupNamesItsProfile()
+{
+    QFETCH(QStringList, running);
+    QFETCH(QString, line);
+
+    QList<Profile> profiles;
+    for (const QString &name : std::as_const(running))
+        profiles.append({name, true, 9, {}});
+    writeSettings(profiles);
+    Vigitray agent;
+    QCOMPARE(ServerSession::activeSessionsCount, running.size());
+    emit agent.serverSessions().last()->newDataAvailable({record(0, 0, QStringLiteral("web01"), QStringLiteral("HOSTDOWN"))});
+    QTRY_COMPARE(openPopups().size(), 1);
+    InformationWindow *popup = openPopups().first();
+    auto *label = popup->findChild<QLabel *>(QStringLiteral("lbProfile"));
+    if (line.isEmpty()) {
+        QVERIFY(!label);
+        QCOMPARE(popup->height(), 121);
+        return;
+    }
+    QVERIFY(label && label->isVisible());
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(label->height(), label->sizeHint().height());
+    QCOMPARE(popup->height(), 121 + label->height() + popup->layout()->spacing());
+    QVERIFY(label->geometry().bottom() < popup->form().lbObjectName->geometry().top());
+    QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
+    if (label->text() != line) {
+        QVERIFY2(label->text().endsWith(QChar(0x2026)), qPrintable(label->text()));
+        QVERIFY(line.startsWith(label->text().chopped(1)));
+    }
+    QTextDocument toolTip;
+    toolTip.setHtml(label->toolTip());
+    QCOMPARE(toolTip.toPlainText(), line);
+}
+
 void tst_Alerts::alertsWithPopups()
 {
     writeSettings({{QStringLiteral("Lab"), false, 9, {}}});
@@ -888,7 +943,7 @@ void tst_Alerts::summaryClickOpensTheProfilesList()
     inspector.arm();
     if (trayMessages) {
         QCOMPARE(agent.trayAlerts().lastTrayMessageText(),
-                 QStringLiteral("Profile 'Second'\n2 hosts down, 1 service problem"));
+                 QStringLiteral("Profile 'Second' (127.0.0.1:9)\n2 hosts down, 1 service problem"));
         emit agent.systemTrayIcon().messageClicked();
     } else {
         const QList<QPointer<SummaryWindow>> summaries = openSummaries();

@@ -3,11 +3,13 @@
 // user's own catalogues taking their place, "Disable localization" at start
 // and switched with OK, the sounds kept, restored, or moved to the temporary
 // directory when the home refuses the application directory.
+#include "AlertTexts.h"
 #include "AnnouncementBurst.h"
 #include "BoxReader.h"
 #include "InformationWindow.h"
 #include "KeyringSandbox.h"
 #include "LocalizationHelpers.h"
+#include "ObjectsMenuModel.h"
 #include "PlaybackLog.h"
 #include "ProfileChecks.h"
 #include "PulseSandbox.h"
@@ -88,6 +90,8 @@ private slots:
     void homeRefusingTheDirectoryUsesTemp();
     void burstSummaryInRussian_data();
     void burstSummaryInRussian();
+    void profileAndStaleTextsInRussian_data();
+    void profileAndStaleTextsInRussian();
 
 private:
     QString tempDir;
@@ -416,6 +420,55 @@ void tst_Localization::burstSummaryInRussian()
     QPointer<SummaryWindow> window = new SummaryWindow(burst, config, QPoint(100, 100));
     QCOMPARE(window->showListButton()->text(), QStringLiteral("Показать список"));
     window->close();
+}
+
+void tst_Localization::profileAndStaleTextsInRussian_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    // Built in the test function: the catalogues are installed by the agent.
+    QTest::newRow("tray message, one profile") << "message 1" << "Имя: web01\nСтатус: DOWN";
+    QTest::newRow("tray message, two profiles")
+        << "message 2" << "Профиль 'Lab' (nagios.lab:443)\nИмя: web01\nСтатус: DOWN";
+    QTest::newRow("burst, two profiles") << "burst 2" << "Профиль 'Lab' (nagios.lab:443)\n1 хост недоступен";
+    QTest::newRow("menu heading of a profile without answer")
+        << "heading" << "Проблемные сервисы: Lab — нет ответа с 21:05";
+    QTest::newRow("tray menu line") << "menu line" << "Lab: нет ответа с 21:05";
+}
+
+// The profile's line in announcements and the marks of a profile without
+// answer, in Russian.
+void tst_Localization::profileAndStaleTextsInRussian()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+
+    writeSettings(false);
+    Vigitray agent;
+    ServerConfig config;
+    config.ProfileName = QStringLiteral("Lab");
+    config.ServerAddress = QStringLiteral("nagios.lab");
+    config.ServerPort = QStringLiteral("443");
+    config.UseHTTPS = true;
+    config.applyEffectiveValues();
+    const QDateTime since(QDate(2026, 12, 16), QTime(21, 5, 40));
+    QString shown;
+    if (text.startsWith(QLatin1String("message"))) {
+        shown = AlertTexts::trayMessageText(hostDown(QStringLiteral("web01")), config, text.right(1).toInt());
+    } else if (text == QLatin1String("burst 2")) {
+        shown = AlertTexts::withProfileHeading(AnnouncementBurst({hostDown(QStringLiteral("web01"))}).text(), config, 2);
+    } else if (text == QLatin1String("heading")) {
+        ObjectsMenuModel::ProfileProblems profile{config, true, {}, {}, since};
+        shown = ObjectsMenuModel::build({profile}, 2).at(1).text;
+    } else {
+        AlertTexts::ProfileState state;
+        state.name = config.ProfileName;
+        state.lastKnown = true;
+        state.noAnswerSince = since;
+        shown = AlertTexts::staleProfileLines({state}).value(0);
+    }
+    QCOMPARE(shown, expected);
 }
 
 VIGITRAY_TEST_MAIN(tst_Localization)

@@ -98,6 +98,10 @@ def hex_colour(text):
 TRANSPARENT = (0, 0, 0, 0)
 BLACK = hex_colour("#000000")
 WHITE = hex_colour("#ffffff")
+STALE_GROUND = hex_colour("#c4c4c4")
+STALE_MARK = hex_colour("#7c7c7c")
+STALE_FRAME = hex_colour("#8c8c8c")
+CLOCK_RIM = hex_colour("#1e1e1e")
 
 
 # ---------------------------------------------------------------------------
@@ -119,6 +123,37 @@ def tray_icon(ground, mark, frame, square):
             return ground
         return TRANSPARENT
     return paint
+
+
+# The clock of the stale icon: a small face in the upper right corner, clear
+# of the badge in the lower right, over the greyed mark.
+# On the centres of the 16-pixel grid, so that rim and hands stay sharp there.
+PX = 1.0 / 16
+CLOCK_CENTRE = (11.5 * PX, 4.5 * PX)
+CLOCK_RADIUS = 4.45 * PX
+
+
+def clock(x, y):
+    """The clock's colour at (x, y), or None outside it."""
+    cx, cy = CLOCK_CENTRE
+    if not inside_disc(x, y, cx, cy, CLOCK_RADIUS):
+        return None
+    if not inside_disc(x, y, cx, cy, CLOCK_RADIUS - PX):
+        return CLOCK_RIM
+    # Hands at three o'clock: one up, one to the right.
+    half = 0.5 * PX
+    if (abs(x - cx) <= half and cy - 2.6 * PX <= y <= cy + half) or (
+            abs(y - cy) <= half and cx - half <= x <= cx + 2.4 * PX):
+        return CLOCK_RIM
+    return WHITE
+
+
+def stale_icon(x, y):
+    """The normal icon greyed, with the clock: the data shown is old."""
+    face = clock(x, y)
+    if face is not None:
+        return face
+    return tray_icon(STALE_GROUND, STALE_MARK, STALE_FRAME, True)(x, y)
 
 
 def disc_icon(ground, rim, symbol):
@@ -230,7 +265,7 @@ ICONS = [
     # file name, size, painter, opaque
     ("icon16x16.png", 16, tray_icon(WHITE, BLACK, hex_colour("#7f7f7f"), True), True),
     ("icon16x16-problem.png", 16, tray_icon(hex_colour("#e01010"), BLACK, hex_colour("#8c0000"), False), False),
-    ("icon16x16-server-problem.png", 16, tray_icon(WHITE, hex_colour("#e00000"), hex_colour("#7f7f7f"), False), False),
+    ("icon16x16-stale.png", 16, stale_icon, True),
     ("icon16x16-host-down-1.png", 16, tray_icon(hex_colour("#ff7a7a"), BLACK, hex_colour("#b03030"), False), False),
     ("icon16x16-host-down-2.png", 16, tray_icon(hex_colour("#ffc4c4"), BLACK, hex_colour("#c87070"), False), False),
     ("icon16x16-host-up-1.png", 16, tray_icon(hex_colour("#6fe8f0"), BLACK, hex_colour("#208890"), False), False),

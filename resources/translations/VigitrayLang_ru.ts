@@ -1149,6 +1149,10 @@ Data obtained (%1): %2</source>
         <source>Invalid port number of the Icinga 2 server: </source>
         <translation>Неверный номер порта сервера Icinga 2: </translation>
     </message>
+    <message>
+        <source> — no answer since %1</source>
+        <translation> — нет ответа с %1</translation>
+    </message>
 </context>
 <context>
     <name>VigitrayClass</name>

@@ -11,7 +11,7 @@ namespace AlertTexts {
 
 const char *const normalIcon = ":/icons/icon16x16.png";
 const char *const problemIcon = ":/icons/icon16x16-problem.png";
-const char *const serverProblemIcon = ":/icons/icon16x16-server-problem.png";
+const char *const staleIcon = ":/icons/icon16x16-stale.png";
 const char *const problemFlashIcons[2] = {":/icons/icon16x16-host-down-1.png", ":/icons/icon16x16-host-down-2.png"};
 const char *const recoveryFlashIcons[2] = {":/icons/icon16x16-host-up-1.png", ":/icons/icon16x16-host-up-2.png"};
 const char *const problemSoundFile = "HostDown.wav";
@@ -34,9 +34,7 @@ QString trayIconFor(int activeSessions, int failedSessions)
         return QString::fromLatin1(problemIcon);
     if (failedSessions == 0)
         return QString::fromLatin1(normalIcon);
-    if (activeSessions == failedSessions)
-        return QString::fromLatin1(problemIcon);
-    return QString::fromLatin1(serverProblemIcon);
+    return QString::fromLatin1(staleIcon);
 }
 
 QString firstFlashIcon(bool recovery)
@@ -122,6 +120,16 @@ QString lastKnownHeading(const QDateTime &noAnswerSince)
     return VigitrayTexts::tr("no answer since %1 — last known problems").arg(noAnswerSince.toString(shortTimeFormat));
 }
 
+QStringList staleProfileLines(const QList<ProfileState> &profiles)
+{
+    QStringList lines;
+    for (const ProfileState &profile : profiles)
+        if (profile.lastKnown)
+            lines << VigitrayTexts::tr("%1: no answer since %2")
+                         .arg(profile.name, profile.noAnswerSince.toString(shortTimeFormat));
+    return lines;
+}
+
 QString handledMarkText(int marks)
 {
     QStringList parts;
@@ -147,19 +155,37 @@ QString trayMessageTitle(const NagiosObjectInfo &info)
         + (info.objectType == 1 ? VigitrayTexts::tr("service") : VigitrayTexts::tr("host"));
 }
 
-QString trayMessageText(const NagiosObjectInfo &info, const QString &profileName, int activeSessions)
+QString profileLine(const ServerConfig &config)
 {
-    QString text;
-    if (activeSessions > 1)
-        text = VigitrayTexts::tr("Profile '") + profileName + QLatin1String("'\n");
-    text += VigitrayTexts::tr("Name: ") + info.objectName + QLatin1Char('\n') + VigitrayTexts::tr("Status: ")
-        + statusText(info);
-    return text;
+    // An IPv6 address takes brackets before its port.
+    const QString host = config.ServerAddress.contains(QLatin1Char(':'))
+        ? QLatin1Char('[') + config.ServerAddress + QLatin1Char(']')
+        : config.ServerAddress;
+    return VigitrayTexts::tr("Profile '") + config.ProfileName + QLatin1String("' (") + host + QLatin1Char(':')
+        + config.ServerPort + QLatin1Char(')');
 }
 
-QString notificationText(const NagiosObjectInfo &info, const QString &profileName, int activeSessions)
+QString profileHeading(const ServerConfig &config, int activeSessions)
 {
-    QString text = trayMessageText(info, profileName, activeSessions);
+    return activeSessions > 1 ? profileLine(config) : QString();
+}
+
+QString withProfileHeading(const QString &text, const ServerConfig &config, int activeSessions)
+{
+    const QString heading = profileHeading(config, activeSessions);
+    return heading.isEmpty() ? text : heading + QLatin1Char('\n') + text;
+}
+
+QString trayMessageText(const NagiosObjectInfo &info, const ServerConfig &config, int activeSessions)
+{
+    return withProfileHeading(VigitrayTexts::tr("Name: ") + info.objectName + QLatin1Char('\n')
+                                  + VigitrayTexts::tr("Status: ") + statusText(info),
+                              config, activeSessions);
+}
+
+QString notificationText(const NagiosObjectInfo &info, const ServerConfig &config, int activeSessions)
+{
+    QString text = trayMessageText(info, config, activeSessions);
     if (info.objectState == 0) {
         const QString output = outputLine(info.pluginOutput);
         if (!output.isEmpty())
@@ -171,14 +197,12 @@ QString notificationText(const NagiosObjectInfo &info, const QString &profileNam
     return text;
 }
 
-QString pollMessageText(const QList<NagiosObjectInfo> &news, const QString &profileName, int activeSessions)
+QString pollMessageText(const QList<NagiosObjectInfo> &news, const ServerConfig &config, int activeSessions)
 {
     QStringList lines;
-    if (activeSessions > 1)
-        lines << VigitrayTexts::tr("Profile '") + profileName + QLatin1Char('\'');
     for (const NagiosObjectInfo &info : news)
         lines << info.objectName + QLatin1String(": ") + statusText(info);
-    return lines.join(QLatin1Char('\n'));
+    return withProfileHeading(lines.join(QLatin1Char('\n')), config, activeSessions);
 }
 
 QString outputLine(const QString &output)

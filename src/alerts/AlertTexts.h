@@ -12,10 +12,11 @@ struct ServerConfig;
 
 namespace AlertTexts {
 
-// Normal, problem and server-problem icons, and the two flashing pairs.
+// Normal, problem (no profile running) and stale (a running profile's
+// server does not answer) icons, and the two flashing pairs.
 extern const char *const normalIcon;
 extern const char *const problemIcon;
-extern const char *const serverProblemIcon;
+extern const char *const staleIcon;
 extern const char *const problemFlashIcons[2];
 extern const char *const recoveryFlashIcons[2];
 
@@ -24,6 +25,8 @@ extern const char *const problemSoundFile;
 extern const char *const recoverySoundFile;
 
 // Icon that tells how the sessions are doing; known problems play no part.
+// Any failed session makes the data stale, which the icon tells apart from
+// no session running at all.
 QString trayIconFor(int activeSessions, int failedSessions);
 
 // First icon of a flashing pair, and the icon that follows `shown`.
@@ -62,6 +65,10 @@ QString toolTip(const QList<ProfileState> &profiles);
 // "no answer since 21:05 — last known problems", over a profile's entries.
 QString lastKnownHeading(const QDateTime &noAnswerSince);
 
+// "kit: no answer since 21:05" for each profile that does not answer, in
+// order: the lines the tray's menu starts with while the icon shows stale data.
+QStringList staleProfileLines(const QList<ProfileState> &profiles);
+
 // "acknowledged", "in downtime", "acknowledged, in downtime" for the
 // NagiosObjectInfo::HandledMark bits; empty when not handled.
 QString handledMarkText(int marks);
@@ -70,20 +77,28 @@ QString handledMarkText(int marks);
 // problem that got worse, otherwise the status as read.
 QString statusText(const NagiosObjectInfo &info);
 
+// "Profile 'lab' (nagios.lab:443)": which profile an announcement comes
+// from, so that two profiles of one server are told apart. Plain text.
+QString profileLine(const ServerConfig &config);
+// The same, but empty unless more than one profile runs.
+QString profileHeading(const ServerConfig &config, int activeSessions);
+// `text` under the profile's heading, when there is one (a burst's words, say).
+QString withProfileHeading(const QString &text, const ServerConfig &config, int activeSessions);
+
 // Title and text of the balloon announcing one change. Balloons show plain
 // text, so nothing in them is escaped.
 QString trayMessageTitle(const NagiosObjectInfo &info);
-QString trayMessageText(const NagiosObjectInfo &info, const QString &profileName, int activeSessions);
+QString trayMessageText(const NagiosObjectInfo &info, const ServerConfig &config, int activeSessions);
 
 // The text of a desktop notification announcing one change: the tray
 // message's text, then for a problem the plugin output and since when, where
 // known. Plain text; the notification escapes it for a server that reads
 // markup.
-QString notificationText(const NagiosObjectInfo &info, const QString &profileName, int activeSessions);
+QString notificationText(const NagiosObjectInfo &info, const ServerConfig &config, int activeSessions);
 
 // One poll's changes in one tray message, a line each ("web01: HOSTDOWN"),
-// under the profile's name when there are several profiles.
-QString pollMessageText(const QList<NagiosObjectInfo> &news, const QString &profileName, int activeSessions);
+// under the profile's line when there are several profiles.
+QString pollMessageText(const QList<NagiosObjectInfo> &news, const ServerConfig &config, int activeSessions);
 
 // The plugin output as one line of plain text: its first line, blanks at
 // either end removed.

@@ -3,9 +3,11 @@
 #include "AlertTexts.h"
 #include "CommandMenu.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QPixmapCache>
 #include <QUrl>
 
@@ -123,6 +125,25 @@ int InformationWindow::showDetails(const NagiosObjectInfo &info)
         extra += ui.lbSince->sizeHint().height() + layout()->spacing();
     }
     return extra;
+}
+
+void InformationWindow::showProfile(const QString &line)
+{
+    if (line.isEmpty() || lbProfile)
+        return;
+    // The profile's name is the user's and the address the server's: plain
+    // text, cut to the popup's width, whole in the tool tip.
+    lbProfile = new QLabel(this);
+    lbProfile->setObjectName(QStringLiteral("lbProfile"));
+    lbProfile->setTextFormat(Qt::PlainText);
+    lbProfile->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    lbProfile->setStyleSheet(QStringLiteral("QLabel { font-size: 9pt; font-weight: bold }"));
+    lbProfile->ensurePolished();
+    const int room = width() - layout()->contentsMargins().left() - layout()->contentsMargins().right();
+    lbProfile->setText(lbProfile->fontMetrics().elidedText(line, Qt::ElideRight, room));
+    lbProfile->setToolTip(AlertTexts::plainToolTip(line));
+    static_cast<QBoxLayout *>(layout())->insertWidget(0, lbProfile);
+    setFixedSize(width(), height() + lbProfile->sizeHint().height() + layout()->spacing());
 }
 
 void InformationWindow::setMinuteForTests(int milliseconds)

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 class QCloseEvent;
+class QLabel;
 class QMenu;
 
 class InformationWindow : public QWidget
@@ -36,6 +37,10 @@ public:
     // Frame and stacking of every alert popup.
     static Qt::WindowFlags popupFlags(bool stayOnTop);
 
+    // A first line that names the profile (when more than one runs); none
+    // for an empty `line`. The popup grows by its height.
+    void showProfile(const QString &line);
+
     // The commands' menu; null in a recovery's popup.
     QMenu *commandsMenu() const { return commands; }
 
@@ -56,4 +61,5 @@ private:
     Ui::InformationWindowClass ui;
     QTimer popupTimer;
     QMenu *commands = nullptr;
+    QLabel *lbProfile = nullptr;
 };

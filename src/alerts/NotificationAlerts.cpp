@@ -38,7 +38,7 @@ void NotificationAlerts::announce(const ServerConfig &config, const NagiosObject
 {
     const bool problem = info.objectState == 0;
     auto *notification = new DesktopNotification(center, AlertTexts::trayMessageTitle(info),
-                                                 AlertTexts::notificationText(info, config.ProfileName, activeSessions),
+                                                 AlertTexts::notificationText(info, config, activeSessions),
                                                  problem ? DesktopNotification::Critical : DesktopNotification::Normal);
     const bool webLink = AlertTexts::isWebLink(info.objectLink);
     if (webLink) {

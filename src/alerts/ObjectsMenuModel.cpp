@@ -65,7 +65,11 @@ void appendSection(QList<Entry> &entries, const ProfileProblems &profile, bool h
     // A profile without a web page of its problems (Icinga 2 without Icinga
     // Web) shows its heading greyed: an empty datum would open the settings.
     const QString page = ProblemSource::problemsPage(config, hosts ? ProblemSource::Hosts : ProblemSource::Services);
-    entries.append(Entry{title + config.ProfileName, page, !page.isEmpty(), false});
+    QString heading = title + config.ProfileName;
+    if (profile.failed && profile.noAnswerSince.isValid())
+        heading += VigitrayTexts::tr(" — no answer since %1")
+                       .arg(profile.noAnswerSince.toString(QStringLiteral("hh:mm")));
+    entries.append(Entry{heading, page, !page.isEmpty(), false});
     entries.append(Entry::makeSeparator());
 
     const QList<NagiosObjectInfo> objects = sortedByName(hosts ? profile.hosts : profile.services);

@@ -20,6 +20,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QScreen>
 #include <QSoundEffect>
 #include <QUrl>
@@ -137,6 +138,38 @@ void TrayAlerts::setTrayMenu(QMenu *menu)
     trayMenu = menu;
     if (trayIcon)
         trayIcon->setContextMenu(menu);
+    if (menu)
+        connect(menu, &QMenu::aboutToShow, this, &TrayAlerts::showStaleProfilesInMenu);
+}
+
+void TrayAlerts::showStaleProfilesInMenu()
+{
+    if (!trayMenu)
+        return;
+    for (const QPointer<QAction> &entry : std::as_const(staleProfileEntries))
+        delete entry.data();
+    staleProfileEntries.clear();
+    QList<AlertTexts::ProfileState> profiles;
+    for (const ServerSession *session : sessions) {
+        if (!session->isRunning())
+            continue;
+        AlertTexts::ProfileState profile;
+        profile.name = session->config().ProfileName;
+        profile.lastKnown = session->showsLastKnown();
+        profile.noAnswerSince = session->noAnswerTime();
+        profiles.append(profile);
+    }
+    const QStringList lines = AlertTexts::staleProfileLines(profiles);
+    if (lines.isEmpty())
+        return;
+    QAction *first = trayMenu->actions().value(0);
+    for (const QString &line : lines) {
+        auto *entry = new QAction(line, trayMenu);
+        entry->setEnabled(false);
+        trayMenu->insertAction(first, entry);
+        staleProfileEntries.append(entry);
+    }
+    staleProfileEntries.append(trayMenu->insertSeparator(first));
 }
 
 void TrayAlerts::showTrayIcon()
@@ -320,7 +353,7 @@ void TrayAlerts::announcePollInOneMessage(const ServerConfig &config, const QLis
     lastTrayMessageLink.clear();
     lastTrayMessageProfile = config.ProfileName;
     showTrayMessage(poll.title(),
-                    AlertTexts::pollMessageText(news, config.ProfileName, ServerSession::activeSessionsCount),
+                    AlertTexts::pollMessageText(news, config, ServerSession::activeSessionsCount),
                     poll.hasProblems() ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information,
                     balloonMilliseconds);
     alertEffects(config, !poll.hasProblems());
@@ -330,17 +363,18 @@ void TrayAlerts::announceStatusChange(const ServerConfig &config, const NagiosOb
 {
     if (notifies(config)) {
         shownTrayTitle = AlertTexts::trayMessageTitle(info);
-        shownTrayText = AlertTexts::trayMessageText(info, config.ProfileName, ServerSession::activeSessionsCount);
+        shownTrayText = AlertTexts::trayMessageText(info, config, ServerSession::activeSessionsCount);
         notifications.announce(config, info, ServerSession::activeSessionsCount);
     } else if (config.UseTrayMessages) {
         lastTrayMessageLink = config.OpenUrlFromTray ? info.objectLink : QString();
         lastTrayMessageProfile.clear();
         showTrayMessage(AlertTexts::trayMessageTitle(info),
-                        AlertTexts::trayMessageText(info, config.ProfileName, ServerSession::activeSessionsCount),
+                        AlertTexts::trayMessageText(info, config, ServerSession::activeSessionsCount),
                         info.objectState == 0 ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information,
                         balloonMilliseconds);
     } else {
         auto *popup = new InformationWindow(nullptr, info, config, QPoint(), false);
+        popup->showProfile(AlertTexts::profileHeading(config, ServerSession::activeSessionsCount));
         connect(this, &TrayAlerts::closeAllInformWin, popup, &QWidget::close);
         connect(popup, &InformationWindow::commandChosen, this, &TrayAlerts::commandChosen);
         showPopup(popup, config, 1, info.objectState == 0 ? 1 : 0);
@@ -350,20 +384,15 @@ void TrayAlerts::announceStatusChange(const ServerConfig &config, const NagiosOb
 
 void TrayAlerts::announceBurst(const ServerConfig &config, const AnnouncementBurst &burst)
 {
+    const QString text = AlertTexts::withProfileHeading(burst.text(), config, ServerSession::activeSessionsCount);
     if (notifies(config)) {
-        QString text;
-        if (ServerSession::activeSessionsCount > 1)
-            text = VigitrayTexts::tr("Profile '") + config.ProfileName + QLatin1String("'\n");
         shownTrayTitle = burst.title();
-        shownTrayText = text + burst.text();
+        shownTrayText = text;
         notifications.announceBurst(burst, shownTrayText);
     } else if (config.UseTrayMessages) {
         lastTrayMessageLink.clear();
         lastTrayMessageProfile = config.ProfileName;
-        QString text;
-        if (ServerSession::activeSessionsCount > 1)
-            text = VigitrayTexts::tr("Profile '") + config.ProfileName + QLatin1String("'\n");
-        showTrayMessage(burst.title(), text + burst.text(),
+        showTrayMessage(burst.title(), text,
                         burst.hasProblems() ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information,
                         balloonMilliseconds);
     } else {

@@ -56,6 +56,8 @@ public:
 
     // Made on first use where it was not made yet (see makeTrayIcon()).
     QSystemTrayIcon &systemTrayIcon();
+    // While a running profile's server does not answer, the menu starts with
+    // a line for each such profile when it opens ("kit: no answer since 21:05").
     void setTrayMenu(QMenu *menu);
     void showTrayIcon();
     const PopupShelf &popupShelf() const { return popups; }
@@ -123,6 +125,7 @@ public slots:
     void releaseHeldMessages();
 
 private:
+    void showStaleProfilesInMenu();
     void setTrayIcon(const QString &path);
     // On Wayland the toolkit's icon only docks if a panel was there when the
     // first icon was made: without one it waits for the panel.
@@ -145,6 +148,8 @@ private:
     std::unique_ptr<QSystemTrayIcon> trayIcon;
     TrayHostWatcher *trayHosts = nullptr;
     QPointer<QMenu> trayMenu;
+    // The lines showStaleProfilesInMenu() put at the top of trayMenu.
+    QList<QPointer<QAction>> staleProfileEntries;
     QString trayToolTip = QStringLiteral("Vigitray");
     bool trayIconWanted = false;
     bool showCount = true;
