@@ -10,6 +10,7 @@
 #include "ProblemsWindow.h"
 #include "ProgramVersion.h"
 #include "SettingsStore.h"
+#include "MemoryTrimmer.h"
 #include "SleepWatcher.h"
 
 #include <QApplication>
@@ -75,6 +76,7 @@ Vigitray::Vigitray(QObject *parent)
 
     actions = new NagiosActions(this);
     sleepWatcher = new SleepWatcher(this);
+    new MemoryTrimmer(this);
     connect(actions, &NagiosActions::confirmation, this, [this](const QString &title, const QString &text) {
         alerts->forgetTrayMessageTarget();
         alerts->showTrayMessage(title, text, QSystemTrayIcon::Information, 5000);
