@@ -152,7 +152,7 @@ QString trayMessageText(const NagiosObjectInfo &info, const QString &profileName
     QString text;
     if (activeSessions > 1)
         text = VigitrayTexts::tr("Profile '") + profileName + QLatin1String("'\n");
-    text += VigitrayTexts::tr("Name: ") + info.objectName + QLatin1Char('\n') + VigitrayTexts::tr("Status: ")
+    text += VigitrayTexts::tr("Name: ") + info.shownName() + QLatin1Char('\n') + VigitrayTexts::tr("Status: ")
         + statusText(info);
     return text;
 }
@@ -177,7 +177,7 @@ QString pollMessageText(const QList<NagiosObjectInfo> &news, const QString &prof
     if (activeSessions > 1)
         lines << VigitrayTexts::tr("Profile '") + profileName + QLatin1Char('\'');
     for (const NagiosObjectInfo &info : news)
-        lines << info.objectName + QLatin1String(": ") + statusText(info);
+        lines << info.shownName() + QLatin1String(": ") + statusText(info);
     return lines.join(QLatin1Char('\n'));
 }
 
