@@ -11,7 +11,6 @@
 #include <QList>
 #include <QString>
 
-
 class IcingaObjectsReader
 {
 public:

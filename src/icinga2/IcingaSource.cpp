@@ -124,7 +124,8 @@ QList<ProblemSource::Update> IcingaSource::readStream(const QByteArray &bytes, c
 
 QString IcingaSource::keyOf(Part part, const QString &name, const QString &host)
 {
-    return QString::number(int(part)) + QLatin1Char('|') + name + QLatin1Char('|') + host;
+    // Icinga's own full names: "host" and "host!service" ("!" is in no name).
+    return part == Hosts ? name : host + QLatin1Char('!') + name;
 }
 
 void IcingaSource::remember(Part part, const ScannedLine &line)
