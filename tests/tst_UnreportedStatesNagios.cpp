@@ -1,11 +1,16 @@
 // The whole program against a real Nagios 4 on loopback, on a private X
 // server with a tray host and a PulseAudio null sink, in a profile that does
 // not report UNKNOWN (the default): a WARNING service that turns UNKNOWN is
-// no recovery. Nothing is raised (no popup, tray message or sound; the
-// session's news stay empty, and every popup, message and notification
+// no recovery. Nothing is raised (no popup, tray message, desktop
+// notification or sound; the session's news stay empty, and every alert
 // comes from them) and the service leaves the list; back to WARNING it is
 // announced as new; OK afterwards is one recovery. From the status pages
-// and from the JSON status alike.
+// (with popups) and from the JSON status (with tray messages) alike.
+//
+// Tray messages go to the notification server when there is one: dunst on a
+// private session bus (tests/support/x11/dunst-session.sh), read from what it
+// recorded. With VIGITRAY_TEST_BALLOONS=1 no notification server is started,
+// and they are the tray's own balloons.
 #include "AlertWatcher.h"
 #include "KeyringSandbox.h"
 #include "NagiosSandbox.h"
@@ -16,9 +21,58 @@
 #include "Vigitray.h"
 #include "XSession.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace {
+
+// dunst's session directory; empty when tray messages are balloons.
+QString sessionDir;
+
+QString sessionScript()
+{
+    return QStringLiteral(VIGITRAY_TESTS_DIR "/support/x11/dunst-session.sh");
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// "summary|body" of every notification of ours dunst has shown, oldest first.
+QStringList notified()
+{
+    const QDir dir(sessionDir + QStringLiteral("/notified"));
+    QList<QPair<uint, QString>> found;
+    for (const QString &entry : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const uint id = entry.toUInt(&number);
+        const QString base = dir.filePath(entry) + QLatin1Char('/');
+        if (!number || readText(base + QStringLiteral("appname")) != QLatin1String("Vigitray"))
+            continue; // still being written, or another program's
+        found.append({id, readText(base + QStringLiteral("summary")) + QLatin1Char('|')
+                              + readText(base + QStringLiteral("body"))});
+    }
+    std::sort(found.begin(), found.end());
+    QStringList out;
+    for (const auto &notification : found)
+        out << notification.second;
+    return out;
+}
+
+// "title|text" of a message up to its status line: a notification adds the
+// plugin output and since when below.
+QString upToStatus(const QString &message)
+{
+    return message.section(QLatin1Char('\n'), 0, 1);
+}
 
 // A poll every 5 s; a change shows in the CGIs about a second after it is set.
 constexpr int period = 5;
@@ -49,7 +103,14 @@ private:
 
 void tst_UnreportedStatesNagios::initTestCase()
 {
-    KeyringSandbox::useDeadBus();
+    if (sessionDir.isEmpty()) {
+        KeyringSandbox::useDeadBus();
+    } else {
+        QVERIFY(QDBusConnection::sessionBus().isConnected());
+        QVERIFY2(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                     QStringLiteral("org.freedesktop.Notifications")),
+                 "dunst is not on the session bus");
+    }
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
     QString error;
@@ -130,16 +191,25 @@ void tst_UnreportedStatesNagios::warningToUnknownIsNoRecovery()
         const int until = polls + count;
         QTRY_VERIFY_WITH_TIMEOUT(polls >= until, period * 1000 * (count + 4));
     };
-    const auto alerts = [&] { return trayMessages ? watcher.balloons : watcher.popupSummary(); };
+    const auto alerts = [&] {
+        if (!trayMessages)
+            return watcher.popupSummary();
+        QStringList messages = sessionDir.isEmpty() ? watcher.balloons : notified();
+        for (QString &message : messages)
+            message = upToStatus(message);
+        return messages;
+    };
     const QString serviceTitle = QStringLiteral("Change status of service|");
     const auto alertText = [&](const QString &status) {
         return trayMessages ? serviceTitle + QStringLiteral("Name: HTTP:web01\nStatus: ") + status
                             : QStringLiteral("HTTP:web01 ") + status;
     };
 
-    // The message shown once the icon has docked.
-    QTRY_COMPARE_WITH_TIMEOUT(watcher.balloons, QStringList{QStringLiteral("Vigitray: information|") + connectedText},
-                              alertTimeoutMs);
+    // The message shown once the icon has docked (or by the notification server).
+    const QString connected = QStringLiteral("Vigitray: information|") + connectedText;
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.balloons.contains(connected) || notified().contains(connected), alertTimeoutMs);
+    if (!sessionDir.isEmpty())
+        QVERIFY(watcher.balloons.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(agent.systemTrayIcon().toolTip().contains(QLatin1String("Problem services: 0")),
                              alertTimeoutMs);
     const QStringList before = alerts();
@@ -185,5 +255,30 @@ void tst_UnreportedStatesNagios::warningToUnknownIsNoRecovery()
     QVERIFY(agent.systemTrayIcon().toolTip().contains(QLatin1String("Problem services: 0")));
 }
 
-VIGITRAY_DESKTOP_TEST_MAIN(tst_UnreportedStatesNagios)
+int main(int argc, char *argv[])
+{
+    TestSupport::isolateHome();
+    TestSupport::keepUpdateChecksLocal();
+    XSession desktop;
+    QString error;
+    if (!desktop.start(&error)) {
+        fprintf(stderr, "FAIL!  : no X session with a tray: %s\n", qPrintable(error));
+        return 1;
+    }
+    if (qEnvironmentVariableIntValue("VIGITRAY_TEST_BALLOONS") == 1)
+        return TestSupport::execInApplication<tst_UnreportedStatesNagios>(argc, argv);
+    QTemporaryDir dir(QStringLiteral("/tmp/vigitray-dunst-XXXXXX"));
+    dir.setAutoRemove(true);
+    sessionDir = dir.path();
+    QString output;
+    if (!TestSupport::startFromScript(sessionScript(),
+                                      {QStringLiteral("start"), sessionDir, QString::number(getpid())}, &output)) {
+        fprintf(stderr, "FAIL!  : no notification server (dunst): %s\n", qPrintable(output));
+        return 1;
+    }
+    const int result = TestSupport::execInApplication<tst_UnreportedStatesNagios>(argc, argv);
+    XSession::run(QStringLiteral("bash"), {sessionScript(), QStringLiteral("stop"), sessionDir});
+    return result;
+}
+
 #include "tst_UnreportedStatesNagios.moc"
