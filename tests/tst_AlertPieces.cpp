@@ -41,6 +41,14 @@ NagiosObjectInfo object(int type, int state, const QString &name, const QString 
     return info;
 }
 
+// The same with the server's display names: of the object, and of a service's host.
+NagiosObjectInfo named(NagiosObjectInfo info, const QString &displayName, const QString &hostDisplayName = QString())
+{
+    info.displayName = displayName;
+    info.hostDisplayName = hostDisplayName;
+    return info;
+}
+
 ServerConfig profile(const QString &name, bool enabled = true)
 {
     ServerConfig config;
@@ -844,6 +852,14 @@ void tst_AlertPieces::trayMessage_data()
     worse.previousStatus = QStringLiteral("WARNING");
     QTest::newRow("service got worse") << worse << 1 << QStringLiteral("Change status of service")
                                        << QStringLiteral("Name: HTTP:web01\nStatus: CRITICAL (was WARNING)");
+    // Objects are named as the server shows them to people; the key stays.
+    QTest::newRow("service and host with display names")
+        << named(object(1, 0, QStringLiteral("disk_var:mx1"), QStringLiteral("WARNING")), QStringLiteral("Disk /var"),
+                 QStringLiteral("Mail relay"))
+        << 1 << QStringLiteral("Change status of service") << QStringLiteral("Name: Disk /var:Mail relay\nStatus: WARNING");
+    QTest::newRow("host with a display name, recovered")
+        << named(object(0, 1, QStringLiteral("mx1"), QStringLiteral("HOSTDOWN")), QStringLiteral("Mail relay")) << 1
+        << QStringLiteral("Change status of host") << QStringLiteral("Name: Mail relay\nStatus: Host UP");
     // Balloons show plain text: the server's words appear as they are.
     QTest::newRow("markup in a name stays text")
         << object(0, 0, QStringLiteral("<b>x</b>&amp;"), QStringLiteral("HOSTDOWN")) << 1
@@ -908,6 +924,9 @@ void tst_AlertPieces::pollMessageText_data()
                                  << QStringLiteral("web01: HOSTDOWN\nHTTP:web02: WARNING\ndb01: Host UP");
     QTest::newRow("under the profile's name") << three.mid(0, 1) << 3
                                               << QStringLiteral("Profile 'Lab' (nagios.lab:443)\nweb01: HOSTDOWN");
+    QTest::newRow("display names")
+        << QList<NagiosObjectInfo>{named(three.at(1), QStringLiteral("Web shop"), QStringLiteral("Front server"))} << 1
+        << QStringLiteral("Web shop:Front server: WARNING");
 }
 
 void tst_AlertPieces::pollMessageText()
@@ -1293,6 +1312,8 @@ void tst_AlertPieces::menuSortsByLowerCaseName()
     for (const QString &key : {QStringLiteral("ping:web01"), QStringLiteral("HTTP:web01"),
                                QStringLiteral("Disk Usage:zeta"), QStringLiteral("disk usage:Alpha")})
         p.services << object(1, 0, key, QStringLiteral("CRITICAL"));
+    // Shown, and sorted, by the display name where the server gives one.
+    p.services << named(object(1, 0, QStringLiteral("zz_cpu:web01"), QStringLiteral("CRITICAL")), QStringLiteral("CPU load"));
 
     QStringList texts;
     for (const Entry &e : ObjectsMenuModel::build({p}, 0))
@@ -1303,7 +1324,7 @@ void tst_AlertPieces::menuSortsByLowerCaseName()
     QCOMPARE(texts, (QStringList{QStringLiteral("Down hosts: Lab"), QStringLiteral("_under"),
                                  QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("gamma"),
                                  QStringLiteral("Zulu"), QStringLiteral("Problem services: Lab"),
-                                 QStringLiteral("disk usage:Alpha"), QStringLiteral("Disk Usage:zeta"),
+                                 QStringLiteral("CPU load:web01"), QStringLiteral("disk usage:Alpha"), QStringLiteral("Disk Usage:zeta"),
                                  QStringLiteral("HTTP:web01"), QStringLiteral("ping:web01")}));
 }
 

@@ -5,6 +5,7 @@
 // recovery sound, and a move from down to unreachable raises nothing.
 // Screenshots of the popups, the menu and a tray message are saved as
 // artifacts.
+#include "AlertWatcher.h"
 #include "KeyringSandbox.h"
 #include "NagiosSandbox.h"
 #include "ObjectsMenu.h"
@@ -63,79 +64,15 @@ QStringList linksOf(const QLabel *label)
     return hrefs;
 }
 
-QString plainTextOf(const QString &html)
-{
-    QTextDocument document;
-    document.setHtml(html);
-    return document.toPlainText();
-}
-
-bool isBalloon(const QObject *object)
-{
-    return object->inherits("QBalloonTip");
-}
-
 QWidget *visibleBalloon()
 {
     for (QWidget *widget : QApplication::topLevelWidgets())
-        if (isBalloon(widget) && widget->isVisible())
+        if (AlertWatcher::isBalloon(widget) && widget->isVisible())
             return widget;
     return nullptr;
 }
 
 } // namespace
-
-// Records every alert window and every tray message as the toolkit shows it,
-// so that alerts replaced within one pass are counted too.
-class AlertWatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    struct Popup
-    {
-        QPointer<InformationWindow> window;
-        QString name;
-        QString status;
-    };
-
-    QList<Popup> popups;
-    QStringList balloons; // "title|text"
-    // Tray messages are not escaped: the toolkit shows their texts as plain text.
-    bool balloonsPlainText = true;
-
-    AlertWatcher() { qApp->installEventFilter(this); }
-    ~AlertWatcher() override { qApp->removeEventFilter(this); }
-
-    QStringList popupSummary() const
-    {
-        QStringList out;
-        for (const Popup &popup : popups)
-            out << popup.name + QLatin1Char(' ') + popup.status;
-        return out;
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::Show)
-            return false;
-        if (auto *window = qobject_cast<InformationWindow *>(watched)) {
-            if (!std::any_of(popups.begin(), popups.end(), [window](const Popup &p) { return p.window == window; }))
-                popups.append({window, plainTextOf(window->form().lbHostLink->text()),
-                               window->form().lbStatus->text()});
-        } else if (isBalloon(watched)) {
-            QStringList texts;
-            for (const QLabel *label : watched->findChildren<QLabel *>())
-                if (!label->text().isEmpty()) {
-                    texts << label->text();
-                    balloonsPlainText = balloonsPlainText && label->textFormat() == Qt::PlainText;
-                }
-            balloons << texts.join(QLatin1Char('|'));
-        }
-        return false;
-    }
-};
 
 class tst_AlertsEndToEnd : public QObject
 {

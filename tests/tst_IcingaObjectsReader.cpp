@@ -5,6 +5,7 @@
 #include "NagiosObjectInfo.h"
 #include "ServerConfig.h"
 #include "IcingaAnswers.h"
+#include "ScannedLineText.h"
 #include "TestMain.h"
 
 #include <QFile>
@@ -41,22 +42,8 @@ QByteArray withFirstCheckResultNull(const QString &file)
     return answer.replace(start, end + 1 - start, "null");
 }
 
-// "host/name STATUS handled type attempt/max since | output | link" per line.
-QStringList describe(const QList<ScannedLine> &lines)
-{
-    QStringList out;
-    for (const ScannedLine &line : lines) {
-        out << QStringLiteral("%1/%2 %3 %4 %5 %6/%7 %8 | %9 | %10")
-                   .arg(line.host, line.name, line.status)
-                   .arg(line.handled)
-                   .arg(line.stateType)
-                   .arg(line.currentAttempt)
-                   .arg(line.maxAttempts)
-                   .arg(line.lastStateChange)
-                   .arg(line.pluginOutput, line.link);
-    }
-    return out;
-}
+using ScannedLineText::describe;
+using ScannedLineText::unreported;
 
 const int allHosts = ProblemStates::hostDown | ProblemStates::hostUnreachable;
 const int allServices = ProblemStates::serviceWarning | ProblemStates::serviceUnknown
@@ -75,8 +62,7 @@ private slots:
     void refusals();
     void badAnswers_data();
     void badAnswers();
-    void queryAsksForTheSelectedStates_data();
-    void queryAsksForTheSelectedStates();
+    void queryAsksForEveryProblemState();
     void pagesEncodeNames_data();
     void pagesEncodeNames();
 };
@@ -98,9 +84,10 @@ void tst_IcingaObjectsReader::capturedAnswers_data()
         " | monitoring/host/show?host=R%26D%20Lab").arg(NagiosObjectInfo::Acknowledged).arg(hard);
     QTest::newRow("hosts down, one acknowledged (sticky)")
         << captured(QStringLiteral("hosts-problems.json")) << true << allHosts << QStringList{mailServer, rndLab};
+    // Problems in states the profile does not report are read, marked.
     QTest::newRow("hosts: only unreachable wanted")
         << captured(QStringLiteral("hosts-problems.json")) << true << int(ProblemStates::hostUnreachable)
-        << QStringList();
+        << QStringList{unreported(mailServer), unreported(rndLab)};
     QTest::newRow("a host down behind a down parent is unreachable")
         << capturedWith(QStringLiteral("hosts-problems.json"), "\"last_reachable\":true,\"last_state_change\":1797378201",
                         "\"last_reachable\":false,\"last_state_change\":1797378201")
@@ -125,7 +112,19 @@ void tst_IcingaObjectsReader::capturedAnswers_data()
     QTest::newRow("services: unknown not wanted")
         << captured(QStringLiteral("services-problems.json")) << false
         << int(ProblemStates::serviceWarning | ProblemStates::serviceCritical)
-        << QStringList{disk, http, imap};
+        << QStringList{disk, http, unreported(mysql), imap};
+    QTest::newRow("services: none wanted")
+        << captured(QStringLiteral("services-problems.json")) << false << 0
+        << QStringList{unreported(disk), unreported(http), unreported(mysql), unreported(imap)};
+    // Captured from objects made with display names: a service's own, and
+    // its host's through the join.
+    QTest::newRow("services with display names")
+        << captured(QStringLiteral("services-display-names.json")) << false << allServices
+        << QStringList{QStringLiteral("web01/HTTP CRITICAL 0 %1 1/1 1797408992244 | HTTP CRITICAL - Socket timeout after 10 seconds"
+                                      " | monitoring/service/show?host=web01&service=HTTP").arg(hard),
+                       QStringLiteral("app01/queue WARNING 0 %1 1/3 1797408990751 | QUEUE WARNING - 120 jobs waiting"
+                                      " | monitoring/service/show?host=app01&service=queue"
+                                      " shown as Application server/Job queue").arg(hard)};
     QTest::newRow("no problems: a 200 with no results")
         << captured(QStringLiteral("services-none.json")) << false << allServices << QStringList();
     QTest::newRow("an object never checked has no output")
@@ -229,39 +228,22 @@ void tst_IcingaObjectsReader::badAnswers()
     QVERIFY(reader.lines().isEmpty());
 }
 
-void tst_IcingaObjectsReader::queryAsksForTheSelectedStates_data()
+// Every problem state is asked for, whatever the profile reports: an object
+// missing from the answer is OK or UP, never one in a state left unticked.
+void tst_IcingaObjectsReader::queryAsksForEveryProblemState()
 {
-    QTest::addColumn<bool>("warning");
-    QTest::addColumn<bool>("critical");
-    QTest::addColumn<bool>("unknown");
-    QTest::addColumn<QString>("filter");
-
-    QTest::newRow("the defaults") << true << true << false << "service.state==1 || service.state==2";
-    QTest::newRow("all three") << true << true << true << "service.state==1 || service.state==2 || service.state==3";
-    QTest::newRow("critical only") << false << true << false << "service.state==2";
-    QTest::newRow("none: every problem state, the reading leaves them out")
-        << false << false << false << "service.state==1 || service.state==2 || service.state==3";
-}
-
-void tst_IcingaObjectsReader::queryAsksForTheSelectedStates()
-{
-    QFETCH(bool, warning);
-    QFETCH(bool, critical);
-    QFETCH(bool, unknown);
-    ServerConfig config;
-    config.UseSrvWarnStat = warning;
-    config.UseSrvCritStat = critical;
-    config.UseSrvUnknStat = unknown;
-
     const QJsonObject services =
-        QJsonDocument::fromJson(IcingaObjectsReader::requestBody(IcingaObjectsReader::Services, config)).object();
-    QTEST(services.value(QLatin1String("filter")).toString(), "filter");
+        QJsonDocument::fromJson(IcingaObjectsReader::requestBody(IcingaObjectsReader::Services)).object();
+    QCOMPARE(services.value(QLatin1String("filter")).toString(), QStringLiteral("service.state!=0"));
     QCOMPARE(services.value(QLatin1String("attrs")).toArray().toVariantList(),
              QVariant(IcingaObjectsReader::attributes(IcingaObjectsReader::Services)).toList());
+    QCOMPARE(services.value(QLatin1String("joins")).toArray().toVariantList(),
+             QVariantList{QStringLiteral("host.display_name")});
 
     const QJsonObject hosts =
-        QJsonDocument::fromJson(IcingaObjectsReader::requestBody(IcingaObjectsReader::Hosts, config)).object();
+        QJsonDocument::fromJson(IcingaObjectsReader::requestBody(IcingaObjectsReader::Hosts)).object();
     QCOMPARE(hosts.value(QLatin1String("filter")).toString(), QStringLiteral("host.state!=0"));
+    QVERIFY(!hosts.contains(QLatin1String("joins")));
     // What the reading needs, and the captured answers were asked with.
     const QJsonObject attrs = QJsonDocument::fromJson(captured(QStringLiteral("hosts-problems.json")))
                                   .object()

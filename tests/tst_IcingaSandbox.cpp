@@ -58,7 +58,7 @@ void tst_IcingaSandbox::answersOnItsOwnCertificateOnly()
 
 void tst_IcingaSandbox::usersAndTheirRights()
 {
-    const QByteArray query = IcingaObjectsReader::requestBody(IcingaObjectsReader::Services, ServerConfig());
+    const QByteArray query = IcingaObjectsReader::requestBody(IcingaObjectsReader::Services);
     int status = 0;
     sandbox.api("POST", IcingaObjectsReader::requestPath(IcingaObjectsReader::Services), query, &status,
                 IcingaSandbox::userVigitray);

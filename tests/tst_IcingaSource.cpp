@@ -20,17 +20,27 @@ QByteArray eventLine(int n)
     return captured(QStringLiteral("events-stream.txt")).split('\n').value(n - 1);
 }
 
-// "CRITICAL 1 2 since | output | link" for a line; "none" when there is none.
+// "CRITICAL 1 2 since | output | link" for a line, then " attempt 1/3" where
+// attempts are known and " shown as HOST/NAME" where display names are, and
+// " (not reported)" for a state the profile does not report; "none" when
+// there is no line.
 QString describe(const std::optional<ScannedLine> &line)
 {
     if (!line)
         return QStringLiteral("none");
-    return QStringLiteral("%1 %2 %3 %4 | %5 | %6")
-        .arg(line->status)
-        .arg(line->handled)
-        .arg(line->stateType)
-        .arg(line->lastStateChange)
-        .arg(line->pluginOutput, line->link);
+    QString text = QStringLiteral("%1 %2 %3 %4 | %5 | %6")
+                       .arg(line->status)
+                       .arg(line->handled)
+                       .arg(line->stateType)
+                       .arg(line->lastStateChange)
+                       .arg(line->pluginOutput, line->link);
+    if (line->currentAttempt > 0 || line->maxAttempts > 0)
+        text += QStringLiteral(" attempt %1/%2").arg(line->currentAttempt).arg(line->maxAttempts);
+    if (!line->displayName.isEmpty() || !line->hostDisplayName.isEmpty())
+        text += QStringLiteral(" shown as %1/%2").arg(line->hostDisplayName, line->displayName);
+    if (!line->reported)
+        text += QStringLiteral(" (not reported)");
+    return text;
 }
 
 ServerConfig icinga()
@@ -56,6 +66,7 @@ private slots:
     void eventsOnKnownLines_data();
     void eventsOnKnownLines();
     void streamInPiecesGivesTheSameUpdates();
+    void eventsUseWhatTheQueriesTold();
 };
 
 void tst_IcingaSource::pollAsksBothQueries()
@@ -128,7 +139,8 @@ void tst_IcingaSource::eventsOnKnownLines_data()
     const QString known = QStringLiteral("CRITICAL 0");
     QTest::newRow("a check result of an unknown problem: a new line")
         << eventLine(1) << QString() << true
-        << QStringLiteral("CRITICAL 0 2 1797378245427 | SMTP CRITICAL - 421 service not available | ") + smtpPage;
+        << QStringLiteral("CRITICAL 0 2 1797378245427 | SMTP CRITICAL - 421 service not available | ") + smtpPage
+               + QStringLiteral(" attempt 1/0");
     QTest::newRow("acknowledged")
         << eventLine(3) << known << true << QStringLiteral("CRITICAL 1 2 1000 | known output | known-link");
     QTest::newRow("downtime triggered")
@@ -143,16 +155,21 @@ void tst_IcingaSource::eventsOnKnownLines_data()
     QTest::newRow("a host down")
         << eventLine(11) << QString() << true
         << QStringLiteral("HOSTDOWN 0 2 1797378249972 | PING CRITICAL - Packet loss = 100% | "
-                          "https://mon.example.org/icingaweb2/monitoring/host/show?host=web01");
+                          "https://mon.example.org/icingaweb2/monitoring/host/show?host=web01 attempt 1/0");
     QTest::newRow("a host down behind a down parent")
         << QByteArray(R"({"type":"CheckResult","host":"branch","timestamp":1797378300.5,"acknowledgement":false,)"
                       R"("downtime_depth":0,"check_result":{"output":"unreachable","vars_after":{"state":2,"state_type":1,"reachable":false}}})")
         << QString() << true
         << QStringLiteral("HOSTUNREACHABLE 0 2 1797378300500 | unreachable | "
                           "https://mon.example.org/icingaweb2/monitoring/host/show?host=branch");
-    QTest::newRow("a state the profile does not select: no line")
+    // Still a problem, in a state the profile does not report: the known line
+    // stays, marked, so that the tracker drops it without a recovery.
+    QTest::newRow("a known problem moves to a state the profile does not select")
+        << QByteArray(R"({"type":"StateChange","host":"h","service":"s","state":3,"state_type":1,"timestamp":7})")
+        << known << true << QStringLiteral("UNKNOWN 0 2 7000 | known output | known-link (not reported)");
+    QTest::newRow("an object not known, in a state the profile does not select: nothing")
         << QByteArray(R"({"type":"StateChange","host":"h","service":"s","state":3,"state_type":1,"timestamp":1})")
-        << known << true << QStringLiteral("none");
+        << QString() << false << QStringLiteral("none");
     QTest::newRow("still critical, new output, soft to hard: since stays")
         << QByteArray(R"({"type":"CheckResult","host":"Mail Server","service":"SMTP","timestamp":2000,"check_result":)"
                       R"({"output":"SMTP CRITICAL - again","vars_after":{"state":2,"state_type":1,"reachable":true}}})")
@@ -181,6 +198,37 @@ void tst_IcingaSource::eventsOnKnownLines()
     const bool applies = ProblemSource::apply(updates.first(), &line);
     QTEST(applies, "applies");
     QTEST(describe(line), "after");
+}
+
+// An event names an object by its names only; a line it makes new takes the
+// display names and the number of attempts from the last query that held
+// the object.
+void tst_IcingaSource::eventsUseWhatTheQueriesTold()
+{
+    IcingaSource source;
+    ServerConfig config = icinga();
+    config.UseSrvUnknStat = true;
+    const ProblemSource::Reading reading = source.read(ProblemSource::Services, 200,
+                                                       captured(QStringLiteral("services-display-names.json")), config);
+    QCOMPARE(int(reading.verdict), int(ProblemSource::Reading::Records));
+    const QByteArray event(R"({"type":"StateChange","host":"app01","service":"queue","state":2,"state_type":0,)"
+                           R"("timestamp":5,"check_result":{"output":"queue stuck","vars_after":{"attempt":2,"state":2,"state_type":0}}})");
+    const QList<ProblemSource::Update> updates = source.readStream(event + '\n', config);
+    QCOMPARE(updates.size(), 1);
+    std::optional<ScannedLine> line;
+    QVERIFY(ProblemSource::apply(updates.first(), &line));
+    QCOMPARE(describe(line),
+             QStringLiteral("CRITICAL 0 1 5000 | queue stuck | "
+                            "https://mon.example.org/icingaweb2/monitoring/service/show?host=app01&service=queue"
+                            " attempt 2/3 shown as Application server/Job queue"));
+
+    // Of an object no query held, the event alone: names and the attempt.
+    IcingaSource fresh;
+    std::optional<ScannedLine> unknownBefore;
+    QVERIFY(ProblemSource::apply(fresh.readStream(event + '\n', config).first(), &unknownBefore));
+    QVERIFY(unknownBefore->displayName.isEmpty());
+    QCOMPARE(unknownBefore->currentAttempt, 2);
+    QCOMPARE(unknownBefore->maxAttempts, 0);
 }
 
 void tst_IcingaSource::streamInPiecesGivesTheSameUpdates()

@@ -53,7 +53,8 @@ ServerConfig configWith(const QStringList &hosts, const QStringList &services, b
 
 // Objects of a page: "HTTP@web01 CRITICALACK" (a class with its handled
 // suffix), "web01 HOSTDOWN ad" (icons in the row: a acknowledged, d downtime;
-// s soft, h hard as the JSON source tells).
+// s soft, h hard as the JSON source tells; u a state the profile does not
+// report).
 QList<ScannedLine> handledLinesOf(const QString &page, bool services)
 {
     QList<ScannedLine> lines;
@@ -69,9 +70,45 @@ QList<ScannedLine> handledLinesOf(const QString &page, bool services)
             line.stateType = NagiosObjectInfo::SoftState;
         if (icons.contains(QLatin1Char('h')))
             line.stateType = NagiosObjectInfo::HardState;
+        if (icons.contains(QLatin1Char('u')))
+            line.reported = false;
         lines.append(line);
     }
     return lines;
+}
+
+// Each page (as for handledLinesOf(), services once one names a service)
+// through a pass: the news of each pass ("|" between passes, ";" between
+// records), whether each changed the list without news ("y" or "n"), and
+// the list at the end, "name status" sorted by name.
+struct Passes
+{
+    QString news;
+    QString quietChanges;
+    QStringList shown;
+};
+
+Passes runPasses(const QStringList &pages, const ServerConfig &config)
+{
+    ProblemTracker tracker;
+    QStringList news;
+    Passes passes;
+    bool services = false;
+    for (const QString &page : pages) {
+        services = services || page.contains(QLatin1Char('@'));
+        const QList<ScannedLine> lines = handledLinesOf(page, services);
+        const QList<NagiosObjectInfo> records =
+            services ? tracker.servicesPass(lines, config) : tracker.hostsPass(lines, config);
+        news << describe(records).join(QLatin1Char(';'));
+        passes.quietChanges += QLatin1Char(tracker.changedQuietly() ? 'y' : 'n');
+    }
+    passes.news = news.join(QLatin1Char('|'));
+    const ProblemTracker::ObjectType type = services ? ProblemTracker::Service : ProblemTracker::Host;
+    for (const NagiosObjectInfo &info : tracker.sortedByName(type))
+        passes.shown << info.objectName + QLatin1Char(' ') + info.objectStatus;
+    if (tracker.count(type) != passes.shown.size())
+        passes.shown << QStringLiteral("count differs");
+    return passes;
 }
 
 } // namespace
@@ -98,6 +135,8 @@ private slots:
     void worsening_data();
     void worsening();
     void knownProblemsFollowEveryPass();
+    void unreportedStates_data();
+    void unreportedStates();
 };
 
 // Two passes: the first page (with the first filter), then the second; the
@@ -455,25 +494,10 @@ void tst_ProblemTracker::hardStatesOnly()
 
     ServerConfig config = configWith({}, {}, true);
     config.HardStatesOnly = hardOnly;
-    ProblemTracker tracker;
-    QStringList news;
-    QString quietChanges;
-    bool services = false;
-    for (const QString &page : pages) {
-        services = services || page.contains(QLatin1Char('@'));
-        const QList<ScannedLine> lines = handledLinesOf(page, services);
-        const QList<NagiosObjectInfo> records =
-            services ? tracker.servicesPass(lines, config) : tracker.hostsPass(lines, config);
-        news << describe(records).join(QLatin1Char(';'));
-        quietChanges += QLatin1Char(tracker.changedQuietly() ? 'y' : 'n');
-    }
-    QTEST(news.join(QLatin1Char('|')), "news");
-    QTEST(quietChanges, "quietChanges");
-    QStringList shown;
-    for (const NagiosObjectInfo &info :
-         tracker.sortedByName(services ? ProblemTracker::Service : ProblemTracker::Host))
-        shown << info.objectName + QLatin1Char(' ') + info.objectStatus;
-    QTEST(shown, "shown");
+    const Passes passes = runPasses(pages, config);
+    QTEST(passes.news, "news");
+    QTEST(passes.quietChanges, "quietChanges");
+    QTEST(passes.shown, "shown");
 }
 
 // A services page, then updates of one object each, as an event stream
@@ -502,6 +526,12 @@ void tst_ProblemTracker::oneObjectBetweenPasses_data()
     QTest::newRow("soft waits, news once hard")
         << "HTTP@web01 CRITICAL h" << QStringList{"IMAP@mail CRITICAL s", "IMAP@mail CRITICAL h"} << true
         << "|0 IMAP:mail CRITICAL" << QStringList{"HTTP:web01 CRITICAL 0", "IMAP:mail CRITICAL 0"};
+    QTest::newRow("moves to a state not reported: leaves the list without news; back: new")
+        << "HTTP@web01 CRITICAL,SMTP@mail WARNING" << QStringList{"SMTP@mail UNKNOWN u", "SMTP@mail WARNING"}
+        << false << "|0 SMTP:mail WARNING" << QStringList{"HTTP:web01 CRITICAL 0", "SMTP:mail WARNING 0"};
+    QTest::newRow("an object not known, in a state not reported: nothing")
+        << "HTTP@web01 CRITICAL" << QStringList{"SMTP@mail UNKNOWN u"} << false << ""
+        << QStringList{"HTTP:web01 CRITICAL 0"};
     QTest::newRow("an object that was no problem and is none: nothing")
         << "HTTP@web01 CRITICAL" << QStringList{"-ping@web01"} << false << "" << QStringList{"HTTP:web01 CRITICAL 0"};
 }
@@ -639,6 +669,70 @@ void tst_ProblemTracker::knownProblemsFollowEveryPass()
 
     QVERIFY(tracker.servicesPass({line}, config).isEmpty());
     QVERIFY(!tracker.changedQuietly());
+
+    // Display names come with every pass, and what a later update starts
+    // from carries them.
+    line.displayName = QStringLiteral("Web shop");
+    line.hostDisplayName = QStringLiteral("Front server");
+    QVERIFY(tracker.servicesPass({line}, config).isEmpty());
+    const NagiosObjectInfo named = tracker.knownProblems().first();
+    QCOMPARE(named.objectName, QStringLiteral("HTTP:web01"));
+    QCOMPARE(named.shownName(), QStringLiteral("Web shop:Front server"));
+    const std::optional<ScannedLine> again = tracker.knownLine(ProblemTracker::Service, QStringLiteral("HTTP:web01"));
+    QCOMPARE(again->displayName, line.displayName);
+    QCOMPARE(again->hostDisplayName, line.hostDisplayName);
+}
+
+// Passes where an object is seen in a problem state the profile does not
+// report ("u"): never a recovery; it leaves the list without news and is new
+// when it comes back. The news of each pass, whether each pass changed the
+// list without news, and the list at the end.
+void tst_ProblemTracker::unreportedStates_data()
+{
+    QTest::addColumn<bool>("hardOnly");
+    QTest::addColumn<bool>("announceWorsening");
+    QTest::addColumn<QStringList>("pages");
+    QTest::addColumn<QString>("news");
+    QTest::addColumn<QString>("quietChanges");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("warning, unknown not reported, warning, ok: new, nothing, new, one recovery")
+        << false << false << QStringList{"HTTP@web01 WARNING", "HTTP@web01 UNKNOWN u", "HTTP@web01 WARNING", ""}
+        << "0 HTTP:web01 WARNING||0 HTTP:web01 WARNING|1 HTTP:web01 WARNING" << "nynn" << QStringList{};
+    QTest::newRow("first seen in a state not reported: never listed, no recovery when it goes")
+        << false << false << QStringList{"HTTP@web01 UNKNOWN u", "HTTP@web01 UNKNOWN u", ""} << "||" << "nnn"
+        << QStringList{};
+    QTest::newRow("hosts: down, then unreachable not reported, then up")
+        << false << false << QStringList{"web01 HOSTDOWN", "web01 HOSTUNREACHABLE u", ""} << "0 web01 HOSTDOWN||"
+        << "nyn" << QStringList{};
+    QTest::newRow("others stay as they are")
+        << false << false << QStringList{"A@h WARNING, B@h WARNING", "A@h UNKNOWN u, B@h WARNING", "B@h WARNING"}
+        << "0 A:h WARNING;0 B:h WARNING||" << "nyn" << QStringList{"B:h WARNING"};
+    QTest::newRow("acknowledged, then not reported, then OK: nothing told")
+        << false << false << QStringList{"HTTP@web01 CRITICAL a", "HTTP@web01 UNKNOWN au", ""} << "||" << "yyn"
+        << QStringList{};
+    QTest::newRow("soft and waiting, then not reported: dropped; hard again: new")
+        << true << false << QStringList{"HTTP@web01 CRITICAL s", "HTTP@web01 UNKNOWN su", "HTTP@web01 CRITICAL h"}
+        << "||0 HTTP:web01 CRITICAL" << "yyn" << QStringList{"HTTP:web01 CRITICAL"};
+    QTest::newRow("a worse state waiting to turn hard, then not reported: back is new, not worse")
+        << true << true
+        << QStringList{"HTTP@web01 WARNING h", "HTTP@web01 CRITICAL s", "HTTP@web01 UNKNOWN hu", "HTTP@web01 CRITICAL h"}
+        << "0 HTTP:web01 WARNING|||0 HTTP:web01 CRITICAL" << "nyyn" << QStringList{"HTTP:web01 CRITICAL"};
+}
+
+void tst_ProblemTracker::unreportedStates()
+{
+    QFETCH(bool, hardOnly);
+    QFETCH(bool, announceWorsening);
+    QFETCH(QStringList, pages);
+
+    ServerConfig config = configWith({}, {}, true);
+    config.HardStatesOnly = hardOnly;
+    config.AnnounceWorsening = announceWorsening;
+    const Passes passes = runPasses(pages, config);
+    QTEST(passes.news, "news");
+    QTEST(passes.quietChanges, "quietChanges");
+    QTEST(passes.shown, "shown");
 }
 
 VIGITRAY_TEST_MAIN(tst_ProblemTracker)

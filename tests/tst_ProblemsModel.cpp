@@ -16,7 +16,8 @@ const QDateTime firstTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
 const QDateTime secondTime(QDate(2026, 3, 1), QTime(10, 5), Qt::UTC);
 
 // "h/HOST/STATE[/MARKS]" or "s/SERVICE/HOST/STATE[/MARKS]", MARKS being
-// "ack", "dt" or "ack+dt".
+// "ack", "dt" or "ack+dt", or the display names as "shown=NAME" (a host) or
+// "shown=SERVICE@HOST".
 NagiosObjectInfo record(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char('/'));
@@ -30,6 +31,12 @@ NagiosObjectInfo record(const QString &text)
         info.objectHandled |= NagiosObjectInfo::Acknowledged;
     if (marks.contains(QLatin1String("dt")))
         info.objectHandled |= NagiosObjectInfo::InDowntime;
+    if (marks.startsWith(QLatin1String("shown="))) {
+        const QString shown = marks.mid(6);
+        info.displayName = shown.section(QLatin1Char('@'), 0, 0);
+        info.hostDisplayName = shown.section(QLatin1Char('@'), 1);
+        info.objectHandled = NagiosObjectInfo::NotHandled;
+    }
     const QString host = service ? parts.at(2) : parts.at(1);
     info.objectLink = QStringLiteral("http://nagios.example/cgi-bin/extinfo.cgi?type=%1&host=%2")
                           .arg(service ? 2 : 1)
@@ -128,6 +135,9 @@ void tst_ProblemsModel::update_data()
     const QString web01Down = QStringLiteral("h/web01/HOSTDOWN");
     const QString httpCritical = QStringLiteral("s/HTTP/web01/CRITICAL");
 
+    QTest::newRow("display names learnt later: the row changes, in place")
+        << QStringList{"A=" + httpCritical} << "A" << QStringList{"s/HTTP/web01/CRITICAL/shown=Web shop@Front server"}
+        << QStringList{"A|Front server|Web shop|CRITICAL||t1"} << 0 << 0 << 1 << 0;
     QTest::newRow("added to an empty table")
         << QStringList() << "A" << QStringList{web01Down, httpCritical}
         << QStringList{"A|web01||HOSTDOWN||t2", "A|web01|HTTP|CRITICAL||t2"} << 2 << 0 << 0 << 0;
@@ -253,13 +263,21 @@ void tst_ProblemsModel::hostAndService_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("displayName");
+    QTest::addColumn<QString>("hostDisplayName");
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("service");
 
-    QTest::newRow("host") << 0 << "Mail Server" << "Mail Server" << "";
-    QTest::newRow("service") << 1 << "Disk Usage:Mail Server" << "Mail Server" << "Disk Usage";
-    QTest::newRow("service with a colon") << 1 << "Disk: /var:web01" << "web01" << "Disk: /var";
-    QTest::newRow("service key without a host") << 1 << "HTTP" << "HTTP" << "HTTP";
+    QTest::newRow("host") << 0 << "Mail Server" << "" << "" << "Mail Server" << "";
+    QTest::newRow("service") << 1 << "Disk Usage:Mail Server" << "" << "" << "Mail Server" << "Disk Usage";
+    QTest::newRow("service with a colon") << 1 << "Disk: /var:web01" << "" << "" << "web01" << "Disk: /var";
+    QTest::newRow("service key without a host") << 1 << "HTTP" << "" << "" << "HTTP" << "HTTP";
+    // Where the server names objects for people, those names are shown.
+    QTest::newRow("host with a display name") << 0 << "mx1" << "Mail: relay" << "" << "Mail: relay" << "";
+    QTest::newRow("service and host with display names")
+        << 1 << "disk_var:mx1" << "Disk: /var" << "Mail relay" << "Mail relay" << "Disk: /var";
+    QTest::newRow("service with a display name, its host without")
+        << 1 << "disk_var:mx1" << "Disk /var" << "" << "mx1" << "Disk /var";
 }
 
 void tst_ProblemsModel::hostAndService()
@@ -269,6 +287,10 @@ void tst_ProblemsModel::hostAndService()
     NagiosObjectInfo info;
     info.objectType = type;
     info.objectName = name;
+    QFETCH(QString, displayName);
+    QFETCH(QString, hostDisplayName);
+    info.displayName = displayName;
+    info.hostDisplayName = hostDisplayName;
     QTEST(ProblemsModel::hostOf(info), "host");
     QTEST(ProblemsModel::serviceOf(info), "service");
 }

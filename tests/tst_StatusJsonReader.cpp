@@ -5,6 +5,7 @@
 #include "ServerConfig.h"
 #include "StatusJsonReader.h"
 #include "ConfigTestHelpers.h"
+#include "ScannedLineText.h"
 #include "TestMain.h"
 
 #include <QFile>
@@ -20,22 +21,8 @@ QByteArray captured(const QString &file)
     return answer.readAll();
 }
 
-// "host/name STATUS handled type attempt/max since | output | link" per line.
-QStringList describe(const QList<ScannedLine> &lines)
-{
-    QStringList out;
-    for (const ScannedLine &line : lines) {
-        out << QStringLiteral("%1/%2 %3 %4 %5 %6/%7 %8 | %9 | %10")
-                   .arg(line.host, line.name, line.status)
-                   .arg(line.handled)
-                   .arg(line.stateType)
-                   .arg(line.currentAttempt)
-                   .arg(line.maxAttempts)
-                   .arg(line.lastStateChange)
-                   .arg(line.pluginOutput, line.link);
-    }
-    return out;
-}
+using ScannedLineText::describe;
+using ScannedLineText::unreported;
 
 // A captured answer with one text replaced, to break it in one place.
 QByteArray capturedWith(const QString &file, const QByteArray &from, const QByteArray &to)
@@ -63,8 +50,8 @@ private slots:
     void badAnswers();
     void namesEncodedAsNagiosDoes_data();
     void namesEncodedAsNagiosDoes();
-    void requestAsksForTheSelectedStates_data();
-    void requestAsksForTheSelectedStates();
+    void requestAsksForEveryProblemState_data();
+    void requestAsksForEveryProblemState();
 };
 
 void tst_StatusJsonReader::capturedAnswers_data()
@@ -91,13 +78,20 @@ void tst_StatusJsonReader::capturedAnswers_data()
                                                << QStringList{smtp.arg(0), disk, http};
     QTest::newRow("services, one in downtime") << "servicelist-handled.json" << false << allServices
                                               << QStringList{smtp.arg(2), disk, http};
+    // Problems in states the profile does not report are still read, marked,
+    // so that they are not taken for recoveries.
     QTest::newRow("services, only critical wanted")
-        << "servicelist-problems.json" << false << ProblemStates::serviceCritical << QStringList{http};
-    QTest::newRow("services, none wanted") << "servicelist-problems.json" << false << 0 << QStringList{};
+        << "servicelist-problems.json" << false << ProblemStates::serviceCritical
+        << QStringList{unreported(smtp.arg(0)), unreported(disk), http};
+    QTest::newRow("services, warning and critical wanted")
+        << "servicelist-problems.json" << false << (ProblemStates::serviceWarning | ProblemStates::serviceCritical)
+        << QStringList{smtp.arg(0), unreported(disk), http};
+    QTest::newRow("services, none wanted") << "servicelist-problems.json" << false << 0
+                                           << QStringList{unreported(smtp.arg(0)), unreported(disk), unreported(http)};
     QTest::newRow("hosts") << "hostlist-down.json" << true << allHosts << QStringList{db.arg(0)};
     QTest::newRow("hosts, in downtime") << "hostlist-handled.json" << true << allHosts << QStringList{db.arg(2)};
     QTest::newRow("hosts, only unreachable wanted")
-        << "hostlist-down.json" << true << ProblemStates::hostUnreachable << QStringList{};
+        << "hostlist-down.json" << true << ProblemStates::hostUnreachable << QStringList{unreported(db.arg(0))};
 }
 
 void tst_StatusJsonReader::capturedAnswers()
@@ -203,7 +197,9 @@ void tst_StatusJsonReader::namesEncodedAsNagiosDoes()
           "href");
 }
 
-void tst_StatusJsonReader::requestAsksForTheSelectedStates_data()
+// Every problem state is asked for, whatever the profile reports: an object
+// missing from a complete answer is OK or UP, never one in an unticked state.
+void tst_StatusJsonReader::requestAsksForEveryProblemState_data()
 {
     QTest::addColumn<bool>("hosts");
     QTest::addColumn<QString>("flags"); // d u: host down, unreachable; c w k: critical, warning, unknown
@@ -213,14 +209,14 @@ void tst_StatusJsonReader::requestAsksForTheSelectedStates_data()
     const QString servicelist =
         QStringLiteral("/nagios/cgi-bin/statusjson.cgi?query=servicelist&details=true&servicestatus=");
     QTest::newRow("hosts, both") << true << "du" << hostlist + "down+unreachable";
-    QTest::newRow("hosts, down") << true << "d" << hostlist + "down";
-    QTest::newRow("hosts, none: all asked, none kept") << true << "" << hostlist + "down+unreachable";
-    QTest::newRow("services, default flags") << false << "cw" << servicelist + "warning+critical";
+    QTest::newRow("hosts, down") << true << "d" << hostlist + "down+unreachable";
+    QTest::newRow("hosts, none") << true << "" << hostlist + "down+unreachable";
+    QTest::newRow("services, default flags") << false << "cw" << servicelist + "warning+unknown+critical";
     QTest::newRow("services, all") << false << "cwk" << servicelist + "warning+unknown+critical";
-    QTest::newRow("services, unknown") << false << "k" << servicelist + "unknown";
+    QTest::newRow("services, unknown") << false << "k" << servicelist + "warning+unknown+critical";
 }
 
-void tst_StatusJsonReader::requestAsksForTheSelectedStates()
+void tst_StatusJsonReader::requestAsksForEveryProblemState()
 {
     QFETCH(bool, hosts);
     QFETCH(QString, flags);

@@ -44,7 +44,9 @@ void tst_StatusPageCheck::pages_data()
 
     const auto page = capturedPage;
     QTest::newRow("hosts, many rows") << page("nagios4-hosts.html") << false << 4 << true << QString();
-    QTest::newRow("services, many rows") << page("nagios4-services.html") << true << 3 << true << QString();
+    // Four problems, one of them UNKNOWN, which the default flags do not
+    // report: read all the same (as not reported).
+    QTest::newRow("services, many rows") << page("nagios4-services.html") << true << 4 << true << QString();
     QTest::newRow("hosts, handled rows") << page("nagios4-hosts-handled.html") << false << 5 << true << QString();
     QTest::newRow("hosts, no rows") << page("nagios4-hosts-none.html") << false << 0 << true << QString();
     QTest::newRow("services, no rows") << page("nagios4-services-none.html") << true << 0 << true << QString();

@@ -131,36 +131,39 @@ void tst_StatusPageScanner::hostLines_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("reported");
 
     const ServerConfig defaults = defaultConfig();
     QTest::newRow("nagios 4 down") << defaults << QString::fromLatin1(hostDownRow) << true << "web01"
-                                   << "statusHOSTDOWN" << "extinfo.cgi?type=1&host=web01";
+                                   << "statusHOSTDOWN" << "extinfo.cgi?type=1&host=web01" << true;
     QTest::newRow("nagios 4 unreachable, name printed raw")
         << defaults << QString::fromLatin1(hostUnreachableRow) << true << "Branch Office"
-        << "statusHOSTUNREACHABLE" << "extinfo.cgi?type=1&host=Branch+Office";
+        << "statusHOSTUNREACHABLE" << "extinfo.cgi?type=1&host=Branch+Office" << true;
     QTest::newRow("up is not a problem") << defaults << QString::fromLatin1(hostUpRow) << false
-                                         << "" << "" << "";
+                                         << "" << "" << "" << true;
     QTest::newRow("upper-case tag matches, case ignored")
         << defaults << "<TD class='statusHOSTDOWN'><a href='detail.cgi?type=1&host=db1'>db1</a></TD>"
-        << true << "db1" << "statusHOSTDOWN" << "detail.cgi?type=1&host=db1";
+        << true << "db1" << "statusHOSTDOWN" << "detail.cgi?type=1&host=db1" << true;
     QTest::newRow("class and attributes in other cases")
         << defaults << "<td CLASS=\"StatusHostDown\"><A HREF=\"x.cgi?host=a\">a</A></td>" << true
-        << "a" << "StatusHostDown" << "x.cgi?host=a";
+        << "a" << "StatusHostDown" << "x.cgi?host=a" << true;
     QTest::newRow("leading blanks and a carriage return")
         << defaults << "   \t<td class='statusHOSTDOWN'><a href='e.cgi?host=h'>h</a></td>\r" << true
-        << "h" << "statusHOSTDOWN" << "e.cgi?host=h";
+        << "h" << "statusHOSTDOWN" << "e.cgi?host=h" << true;
     QTest::newRow("text before the cell") << defaults
                                           << "<tr><td class='statusHOSTDOWN'><a href='e'>h</a></td>"
-                                          << false << "" << "" << "";
+                                          << false << "" << "" << "" << true;
     QTest::newRow("greedy: two cells on a line give the last")
         << defaults
         << "<td class='statusHOSTDOWN'><a href='a.cgi'>A</a></td><td class='statusHOSTDOWN'><a href='b.cgi'>B</a></td>"
-        << true << "B" << "statusHOSTDOWN" << "b.cgi";
-    QTest::newRow("unreachable not selected") << basicConfig(true, false, true, true, false)
-                                              << QString::fromLatin1(hostUnreachableRow) << false
-                                              << "" << "" << "";
-    QTest::newRow("no flag set") << basicConfig(false, false, true, true, false)
-                                 << QString::fromLatin1(hostDownRow) << false << "" << "" << "";
+        << true << "B" << "statusHOSTDOWN" << "b.cgi" << true;
+    // A state the flags leave out is still read, as not reported: it is no
+    // recovery.
+    QTest::newRow("unreachable not selected")
+        << basicConfig(true, false, true, true, false) << QString::fromLatin1(hostUnreachableRow) << true
+        << "Branch Office" << "statusHOSTUNREACHABLE" << "extinfo.cgi?type=1&host=Branch+Office" << false;
+    QTest::newRow("no flag set") << basicConfig(false, false, true, true, false) << QString::fromLatin1(hostDownRow)
+                                 << true << "web01" << "statusHOSTDOWN" << "extinfo.cgi?type=1&host=web01" << false;
 }
 
 void tst_StatusPageScanner::hostLines()
@@ -176,6 +179,7 @@ void tst_StatusPageScanner::hostLines()
     QTEST(scanned.name, "name");
     QTEST(scanned.status, "status");
     QTEST(scanned.link, "link");
+    QTEST(scanned.reported, "reported");
 }
 
 void tst_StatusPageScanner::serviceLines_data()
@@ -186,43 +190,48 @@ void tst_StatusPageScanner::serviceLines_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("reported");
 
     const ServerConfig defaults = defaultConfig();
     QTest::newRow("critical") << defaults << serviceRow("statusBGCRITICAL", "web01", "HTTP") << true
-                              << "HTTP" << "web01" << "statusBGCRITICAL";
+                              << "HTTP" << "web01" << "statusBGCRITICAL" << true;
     QTest::newRow("warning") << defaults << serviceRow("statusBGWARNING", "db1", "Disk+Usage") << true
-                             << "Disk+Usage" << "db1" << "statusBGWARNING";
+                             << "Disk+Usage" << "db1" << "statusBGWARNING" << true;
     QTest::newRow("unknown not selected by default")
-        << defaults << serviceRow("statusBGUNKNOWN", "db1", "MySQL") << false << "" << "" << "";
+        << defaults << serviceRow("statusBGUNKNOWN", "db1", "MySQL") << true << "MySQL" << "db1" << "statusBGUNKNOWN"
+        << false;
     QTest::newRow("unknown selected") << basicConfig(true, true, false, false, true)
                                       << serviceRow("statusBGUNKNOWN", "db1", "MySQL") << true
-                                      << "MySQL" << "db1" << "statusBGUNKNOWN";
+                                      << "MySQL" << "db1" << "statusBGUNKNOWN" << true;
     QTest::newRow("no service flag") << basicConfig(true, true, false, false, false)
-                                     << serviceRow("statusBGCRITICAL", "web01", "HTTP") << false
-                                     << "" << "" << "";
+                                     << serviceRow("statusBGCRITICAL", "web01", "HTTP") << true << "HTTP"
+                                     << "web01" << "statusBGCRITICAL" << false;
+    QTest::newRow("ok is never read") << basicConfig(true, true, false, false, false)
+                                      << serviceRow("statusOK", "web01", "HTTP") << false << "" << "" << "" << true;
     QTest::newRow("acknowledged critical is still read")
         << defaults << serviceRow("statusBGCRITICALACK", "web01", "HTTP") << true << "HTTP" << "web01"
-        << "statusBGCRITICALACK";
+        << "statusBGCRITICALACK" << true;
     QTest::newRow("downtimed warning is still read")
         << defaults << serviceRow("statusBGWARNINGSCHED", "web01", "HTTP") << true << "HTTP" << "web01"
-        << "statusBGWARNINGSCHED";
+        << "statusBGWARNINGSCHED" << true;
     QTest::newRow("acknowledged unknown, unknown not selected")
-        << defaults << serviceRow("statusBGUNKNOWNACK", "web01", "HTTP") << false << "" << "" << "";
+        << defaults << serviceRow("statusBGUNKNOWNACK", "web01", "HTTP") << true << "HTTP" << "web01"
+        << "statusBGUNKNOWNACK" << false;
     QTest::newRow("class that merely starts like a state")
-        << defaults << serviceRow("statusBGCRITICALITY", "web01", "HTTP") << false << "" << "" << "";
+        << defaults << serviceRow("statusBGCRITICALITY", "web01", "HTTP") << false << "" << "" << "" << true;
     QTest::newRow("blank in host name as plus")
         << defaults << serviceRow("statusBGCRITICAL", "Mail+Server", "SMTP") << true << "SMTP"
-        << "Mail Server" << "statusBGCRITICAL";
+        << "Mail Server" << "statusBGCRITICAL" << true;
     QTest::newRow("percent escape in host name")
         << defaults << serviceRow("statusBGCRITICAL", "R%26D", "HTTP") << true << "HTTP" << "R&D"
-        << "statusBGCRITICAL";
+        << "statusBGCRITICAL" << true;
     QTest::newRow("encoded plus stays a plus")
         << defaults << serviceRow("statusBGWARNING", "R%2BD+Lab", "HTTP") << true << "HTTP"
-        << "R+D Lab" << "statusBGWARNING";
+        << "R+D Lab" << "statusBGWARNING" << true;
     QTest::newRow("no host in the link")
         << defaults
         << "<td align='left' valign=center class='statusBGCRITICAL'><a href='detail.cgi?type=2&service=HTTP'>HTTP</a></td>"
-        << false << "" << "" << "";
+        << false << "" << "" << "" << true;
 }
 
 void tst_StatusPageScanner::serviceLines()
@@ -238,6 +247,7 @@ void tst_StatusPageScanner::serviceLines()
     QTEST(scanned.name, "name");
     QTEST(scanned.host, "host");
     QTEST(scanned.status, "status");
+    QTEST(scanned.reported, "reported");
 }
 
 void tst_StatusPageScanner::capturePositions_data()
@@ -290,17 +300,25 @@ void tst_StatusPageScanner::capturedNagios4Pages_data()
                        "Core Switch|statusHOSTDOWN|extinfo.cgi?type=1&host=Core+Switch",
                        "Mail Server|statusHOSTDOWN|extinfo.cgi?type=1&host=Mail+Server",
                        "R+D Lab|statusHOSTDOWN|extinfo.cgi?type=1&host=R%2BD+Lab"};
+    // States the flags leave out are read too, as not reported.
     QTest::newRow("hosts, unreachable only")
         << hosts << basicConfig(false, true, true, true, false)
-        << QStringList{"Branch Office|statusHOSTUNREACHABLE|extinfo.cgi?type=1&host=Branch+Office"};
+        << QStringList{"Branch Office|statusHOSTUNREACHABLE|extinfo.cgi?type=1&host=Branch+Office",
+                       "Core Switch|statusHOSTDOWN|extinfo.cgi?type=1&host=Core+Switch|not reported",
+                       "Mail Server|statusHOSTDOWN|extinfo.cgi?type=1&host=Mail+Server|not reported",
+                       "R+D Lab|statusHOSTDOWN|extinfo.cgi?type=1&host=R%2BD+Lab|not reported"};
     QTest::newRow("services, default flags")
         << services << basicConfig(true, true, true, true, false)
-        << QStringList{"SMTP:Mail Server|statusBGCRITICAL|extinfo.cgi?type=2&host=Mail+Server&service=SMTP",
+        << QStringList{"MySQL:DB-Primary|statusBGUNKNOWN|extinfo.cgi?type=2&host=DB-Primary&service=MySQL|not reported",
+                       "SMTP:Mail Server|statusBGCRITICAL|extinfo.cgi?type=2&host=Mail+Server&service=SMTP",
                        "Disk Usage:R+D Lab|statusBGCRITICAL|extinfo.cgi?type=2&host=R%2BD+Lab&service=Disk+Usage",
                        "HTTP:web01|statusBGWARNING|extinfo.cgi?type=2&host=web01&service=HTTP"};
     QTest::newRow("services, unknown only")
         << services << basicConfig(true, true, false, false, true)
-        << QStringList{"MySQL:DB-Primary|statusBGUNKNOWN|extinfo.cgi?type=2&host=DB-Primary&service=MySQL"};
+        << QStringList{"MySQL:DB-Primary|statusBGUNKNOWN|extinfo.cgi?type=2&host=DB-Primary&service=MySQL",
+                       "SMTP:Mail Server|statusBGCRITICAL|extinfo.cgi?type=2&host=Mail+Server&service=SMTP|not reported",
+                       "Disk Usage:R+D Lab|statusBGCRITICAL|extinfo.cgi?type=2&host=R%2BD+Lab&service=Disk+Usage|not reported",
+                       "HTTP:web01|statusBGWARNING|extinfo.cgi?type=2&host=web01&service=HTTP|not reported"};
 
     // Acknowledged and downtimed objects: the hosts page shows them by icons
     // in the row only, the services page by the class suffix and the icons.
@@ -315,7 +333,9 @@ void tst_StatusPageScanner::capturedNagios4Pages_data()
                        "web01|statusHOSTDOWN|extinfo.cgi?type=1&host=web01|ack+downtime"};
     QTest::newRow("handled services, default flags")
         << handledServices << basicConfig(true, true, true, true, false)
-        << QStringList{"MySQL:DB-Primary|statusBGWARNINGSCHED|extinfo.cgi?type=2&host=DB-Primary&service=MySQL|downtime",
+        << QStringList{"Disk Usage:DB-Primary|statusBGUNKNOWNSCHED|extinfo.cgi?type=2&host=DB-Primary&service=Disk+Usage|downtime+not reported",
+                       "MySQL:DB-Primary|statusBGWARNINGSCHED|extinfo.cgi?type=2&host=DB-Primary&service=MySQL|downtime",
+                       "IMAP:Mail Server|statusBGUNKNOWNACK|extinfo.cgi?type=2&host=Mail+Server&service=IMAP|ack+not reported",
                        "SMTP:Mail Server|statusBGCRITICALACK|extinfo.cgi?type=2&host=Mail+Server&service=SMTP|ack+downtime",
                        "HTTP:R+D Lab|statusBGWARNING|extinfo.cgi?type=2&host=R%2BD+Lab&service=HTTP",
                        "Disk Usage:web01|statusBGCRITICALACK|extinfo.cgi?type=2&host=web01&service=Disk+Usage|ack",
@@ -323,7 +343,12 @@ void tst_StatusPageScanner::capturedNagios4Pages_data()
     QTest::newRow("handled services, unknown only")
         << handledServices << basicConfig(true, true, false, false, true)
         << QStringList{"Disk Usage:DB-Primary|statusBGUNKNOWNSCHED|extinfo.cgi?type=2&host=DB-Primary&service=Disk+Usage|downtime",
-                       "IMAP:Mail Server|statusBGUNKNOWNACK|extinfo.cgi?type=2&host=Mail+Server&service=IMAP|ack"};
+                       "MySQL:DB-Primary|statusBGWARNINGSCHED|extinfo.cgi?type=2&host=DB-Primary&service=MySQL|downtime+not reported",
+                       "IMAP:Mail Server|statusBGUNKNOWNACK|extinfo.cgi?type=2&host=Mail+Server&service=IMAP|ack",
+                       "SMTP:Mail Server|statusBGCRITICALACK|extinfo.cgi?type=2&host=Mail+Server&service=SMTP|ack+downtime+not reported",
+                       "HTTP:R+D Lab|statusBGWARNING|extinfo.cgi?type=2&host=R%2BD+Lab&service=HTTP|not reported",
+                       "Disk Usage:web01|statusBGCRITICALACK|extinfo.cgi?type=2&host=web01&service=Disk+Usage|ack+not reported",
+                       "HTTP:web01|statusBGCRITICAL|extinfo.cgi?type=2&host=web01&service=HTTP|not reported"};
     // An expression typed by the user works as typed: this one names the
     // plain class only, so the handled rows are not read.
     ServerConfig typed = basicConfig(true, true, true, true, false);
@@ -357,6 +382,8 @@ void tst_StatusPageScanner::capturedNagios4Pages()
             marks << QStringLiteral("ack");
         if (line.handled & NagiosObjectInfo::InDowntime)
             marks << QStringLiteral("downtime");
+        if (!line.reported)
+            marks << QStringLiteral("not reported");
         objects << name + QLatin1Char('|') + line.status + QLatin1Char('|') + line.link
                        + (marks.isEmpty() ? QString() : QLatin1Char('|') + marks.join(QLatin1Char('+')));
     }

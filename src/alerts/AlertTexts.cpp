@@ -178,7 +178,7 @@ QString withProfileHeading(const QString &text, const ServerConfig &config, int 
 
 QString trayMessageText(const NagiosObjectInfo &info, const ServerConfig &config, int activeSessions)
 {
-    return withProfileHeading(VigitrayTexts::tr("Name: ") + info.objectName + QLatin1Char('\n')
+    return withProfileHeading(VigitrayTexts::tr("Name: ") + info.shownName() + QLatin1Char('\n')
                                   + VigitrayTexts::tr("Status: ") + statusText(info),
                               config, activeSessions);
 }
@@ -201,7 +201,7 @@ QString pollMessageText(const QList<NagiosObjectInfo> &news, const ServerConfig 
 {
     QStringList lines;
     for (const NagiosObjectInfo &info : news)
-        lines << info.objectName + QLatin1String(": ") + statusText(info);
+        lines << info.shownName() + QLatin1String(": ") + statusText(info);
     return withProfileHeading(lines.join(QLatin1Char('\n')), config, activeSessions);
 }
 

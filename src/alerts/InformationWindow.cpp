@@ -40,7 +40,7 @@ InformationWindow::InformationWindow(QWidget *parent, const NagiosObjectInfo &in
     // Name, link and status come from the server's page: the link label gets
     // escaped rich text, the status plain text.
     ui.lbHostLink->setTextFormat(Qt::RichText);
-    ui.lbHostLink->setText(AlertTexts::objectAnchor(info.objectName, info.objectLink));
+    ui.lbHostLink->setText(AlertTexts::objectAnchor(info.shownName(), info.objectLink));
     ui.lbStatus->setTextFormat(Qt::PlainText);
     ui.lbStatus->setText(AlertTexts::statusText(info));
     ui.lbObjectName->setText(info.objectType == 1 ? tr(" Name of service:") : tr(" Hostname:"));

@@ -26,7 +26,7 @@ Entry disabledEntry(const QString &text)
 QList<NagiosObjectInfo> sortedByName(QList<NagiosObjectInfo> objects)
 {
     std::stable_sort(objects.begin(), objects.end(), [](const NagiosObjectInfo &a, const NagiosObjectInfo &b) {
-        return a.objectName.toLower() < b.objectName.toLower();
+        return a.shownName().toLower() < b.shownName().toLower();
     });
     return objects;
 }
@@ -85,7 +85,7 @@ void appendSection(QList<Entry> &entries, const ProfileProblems &profile, bool h
         if (profile.failed)
             entries.append(disabledEntry(AlertTexts::lastKnownHeading(profile.noAnswerSince)));
         for (const NagiosObjectInfo &object : objects) {
-            QString text = object.objectName;
+            QString text = object.shownName();
             if (object.isHandled())
                 text += QLatin1String(" (") + AlertTexts::handledMarkText(object.objectHandled) + QLatin1Char(')');
             entries.append(Entry{text + detailsText(object), object.objectLink, !profile.failed, false,

@@ -162,6 +162,7 @@ bool IcingaEventReader::readLine(const QByteArray &line, IcingaEvent *event)
             if (read.hasState && !read.isService())
                 read.state = read.state >= 2 ? 1 : 0;
         }
+        smallWhole(after.value(QLatin1String("attempt")), &read.attempt);
         const QJsonValue reachable = after.value(QLatin1String("reachable"));
         if (reachable.isBool())
             read.reachable = reachable.toBool();

@@ -35,6 +35,7 @@ struct IcingaEvent
     int stateType = 0; // NagiosObjectInfo::StateType
     bool hasOutput = false;
     QString pluginOutput; // first line of the check result's output
+    int attempt = 0;      // the check's attempt after the result; 0 when not told
     // From a check result: false when a parent (a service's host, a host's
     // parent) is down, so that a host's DOWN reads as UNREACHABLE.
     bool reachable = true;

@@ -1,7 +1,6 @@
 #include "IcingaObjectsReader.h"
 
 #include "NagiosObjectInfo.h"
-#include "ServerConfig.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -56,6 +55,7 @@ QString IcingaObjectsReader::requestPath(Kind kind)
 QStringList IcingaObjectsReader::attributes(Kind kind)
 {
     QStringList attrs{QStringLiteral("name"),
+                      QStringLiteral("display_name"),
                       QStringLiteral("state"),
                       QStringLiteral("state_type"),
                       QStringLiteral("last_state_change"),
@@ -71,27 +71,24 @@ QStringList IcingaObjectsReader::attributes(Kind kind)
     return attrs;
 }
 
-QByteArray IcingaObjectsReader::requestBody(Kind kind, const ServerConfig &config)
+QByteArray IcingaObjectsReader::requestBody(Kind kind)
 {
-    QString filter;
-    if (kind == Hosts) {
-        // Down and unreachable are both state 1; the reading tells them apart.
-        filter = QStringLiteral("host.state!=0");
-    } else {
-        const int wanted = ProblemStates::wanted(kind == Hosts, config);
-        QStringList states;
-        if (wanted == 0 || (wanted & ProblemStates::serviceWarning))
-            states << QStringLiteral("service.state==1");
-        if (wanted == 0 || (wanted & ProblemStates::serviceCritical))
-            states << QStringLiteral("service.state==2");
-        if (wanted == 0 || (wanted & ProblemStates::serviceUnknown))
-            states << QStringLiteral("service.state==3");
-        filter = states.join(QLatin1String(" || "));
-    }
+    // Every problem state, whatever the profile reports: an object missing
+    // from the answer is then one that is OK or UP, and one in a state the
+    // profile does not report is seen as such, not taken for a recovery.
+    // Down and unreachable hosts are both state 1; the reading tells them apart.
     QJsonObject body;
-    body.insert(QStringLiteral("filter"), filter);
+    body.insert(QStringLiteral("filter"), QLatin1String(kind == Hosts ? "host.state!=0" : "service.state!=0"));
     body.insert(QStringLiteral("attrs"), QJsonArray::fromStringList(attributes(kind)));
+    // A service's host is shown by its display name too.
+    if (kind == Services)
+        body.insert(QStringLiteral("joins"), QJsonArray{QStringLiteral("host.display_name")});
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+QString IcingaObjectsReader::shownOnlyIfOther(const QString &displayName, const QString &name)
+{
+    return displayName == name ? QString() : displayName;
 }
 
 QString IcingaObjectsReader::stateText(Kind kind, int icingaState, bool reachable)
@@ -174,6 +171,10 @@ bool readAttributes(IcingaObjectsReader::Kind kind, const QJsonObject &attrs, Sc
         return false;
     if (kind == IcingaObjectsReader::Services && !text("host_name", line.host))
         return false;
+    // Icinga gives every object a display name, its name unless set; an
+    // answer without one names the object by its name.
+    line.displayName = IcingaObjectsReader::shownOnlyIfOther(
+        attrs.value(QLatin1String("display_name")).toString(), line.name);
     reachable = true;
     if (kind == IcingaObjectsReader::Hosts) {
         const QJsonValue value = attrs.value(QLatin1String("last_reachable"));
@@ -274,9 +275,14 @@ IcingaObjectsReader IcingaObjectsReader::read(Kind kind, int httpStatus, const Q
             reader.m_problem = QStringLiteral("an object without a name");
             return reader;
         }
+        if (kind == Services) {
+            const QJsonObject host = result.value(QLatin1String("joins")).toObject().value(QLatin1String("host")).toObject();
+            line.hostDisplayName = shownOnlyIfOther(host.value(QLatin1String("display_name")).toString(), line.host);
+        }
         line.status = stateText(kind, state, reachable);
-        if (line.status.isEmpty() || !(stateBit(kind, line.status) & wantedStates))
+        if (line.status.isEmpty())
             continue;
+        line.reported = (stateBit(kind, line.status) & wantedStates) != 0;
         line.link = kind == Hosts ? hostPage(line.name) : servicePage(line.host, line.name);
         lines.append(std::move(line));
     }

@@ -1,7 +1,7 @@
 // Reads the answers of Icinga 2's objects query (/v1/objects/hosts and
 // /v1/objects/services) into the same lines the Nagios readers give, and
-// builds the queries that ask for the problem states a profile selects, with
-// only the attributes that are read.
+// builds the queries that ask for every problem state, with only the
+// attributes that are read.
 #pragma once
 
 #include "ProblemStates.h"
@@ -10,8 +10,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-
-struct ServerConfig;
 
 class IcingaObjectsReader
 {
@@ -32,13 +30,16 @@ public:
     // "/v1/objects/hosts" or "/v1/objects/services", sent as a POST with
     // "X-HTTP-Method-Override: GET" and the body below.
     static QString requestPath(Kind kind);
-    // {"filter": "...", "attrs": [...]} for the states the flags select.
-    static QByteArray requestBody(Kind kind, const ServerConfig &config);
+    // {"filter": "...", "attrs": [...]} for every problem state, with the
+    // host's display name joined to a service.
+    static QByteArray requestBody(Kind kind);
     // The attributes asked for: those read below, nothing else.
     static QStringList attributes(Kind kind);
 
-    // An answer with its HTTP status. Objects in a state outside
-    // `wantedStates` are left out, whatever was sent.
+    // An answer with its HTTP status. Objects in a problem state outside
+    // `wantedStates` are read with ScannedLine::reported false; objects in no
+    // problem state are left out, whatever was sent. Display names are kept
+    // where they differ from the names.
     static IcingaObjectsReader read(Kind kind, int httpStatus, const QByteArray &body, int wantedStates);
 
     Verdict verdict() const { return m_verdict; }
@@ -60,6 +61,8 @@ public:
     // that is down while a parent is down too is unreachable, as Icinga Web
     // shows it.
     static QString stateText(Kind kind, int icingaState, bool reachable = true);
+    // A display name as the records keep it: empty when it is the name.
+    static QString shownOnlyIfOther(const QString &displayName, const QString &name);
     // The ProblemStates bit of one of those texts.
     static int stateBit(Kind kind, const QString &text);
 

@@ -36,7 +36,7 @@ QList<ProblemSource::Request> IcingaSource::pollRequests(const ServerConfig &con
         request.pathAndQuery = IcingaObjectsReader::requestPath(kindOf(part));
         // A query with a body is a POST that Icinga is told to take as a GET.
         request.method = QByteArrayLiteral("POST");
-        request.body = IcingaObjectsReader::requestBody(kindOf(part), config);
+        request.body = IcingaObjectsReader::requestBody(kindOf(part));
         request.headers = {{QByteArrayLiteral("X-HTTP-Method-Override"), QByteArrayLiteral("GET")},
                            {QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")},
                            {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};
@@ -65,8 +65,10 @@ ProblemSource::Reading IcingaSource::read(Part part, int httpStatus, const QByte
     if (reader.isRead()) {
         reading.verdict = Reading::Records;
         reading.records = reader.lines();
-        for (ScannedLine &line : reading.records)
+        for (ScannedLine &line : reading.records) {
             line.link = pageAddress(config, line.link);
+            remember(part, line);
+        }
         return reading;
     }
     qCDebug(lcPolling) << "Unreadable objects query answer from" << config.ProfileName << ":" << reader.verdict()
@@ -120,7 +122,19 @@ QList<ProblemSource::Update> IcingaSource::readStream(const QByteArray &bytes, c
     return updates;
 }
 
-ProblemSource::Update IcingaSource::updateOf(const IcingaEvent &event, const ServerConfig &config)
+QString IcingaSource::keyOf(Part part, const QString &name, const QString &host)
+{
+    // Icinga's own full names: "host" and "host!service" ("!" is in no name).
+    return part == Hosts ? name : host + QLatin1Char('!') + name;
+}
+
+void IcingaSource::remember(Part part, const ScannedLine &line)
+{
+    remembered.insert(keyOf(part, line.name, line.host),
+                      Remembered{line.displayName, line.hostDisplayName, line.maxAttempts});
+}
+
+ProblemSource::Update IcingaSource::updateOf(const IcingaEvent &event, const ServerConfig &config) const
 {
     Update update;
     const bool service = event.isService();
@@ -130,14 +144,25 @@ ProblemSource::Update IcingaSource::updateOf(const IcingaEvent &event, const Ser
     update.host = service ? event.host : QString();
     update.link = pageAddress(config, service ? IcingaObjectsReader::servicePage(event.host, event.service)
                                               : IcingaObjectsReader::hostPage(event.host));
+    // Events name objects by their names only: what the queries told of an
+    // object (display names, attempts) serves one the event makes known.
+    const auto known = remembered.constFind(keyOf(update.part, update.name, update.host));
+    if (known != remembered.cend()) {
+        update.displayName = known->displayName;
+        update.hostDisplayName = known->hostDisplayName;
+        update.maxAttempts = known->maxAttempts;
+    }
     if (event.hasState) {
         update.hasState = true;
-        const QString status = IcingaObjectsReader::stateText(kind, event.state, event.reachable);
-        // A state the profile does not select is no problem of its list, as in a query.
-        if (!status.isEmpty() && (IcingaObjectsReader::stateBit(kind, status) & ProblemStates::wanted(kind == IcingaObjectsReader::Hosts, config)))
-            update.status = status;
+        update.status = IcingaObjectsReader::stateText(kind, event.state, event.reachable);
+        // A state the profile does not select is still a problem: not a
+        // recovery, only no problem of the profile's list.
+        update.reported = update.status.isEmpty()
+            || (IcingaObjectsReader::stateBit(kind, update.status)
+                & ProblemStates::wanted(kind == IcingaObjectsReader::Hosts, config));
         update.stateType = event.stateType;
         update.since = event.timestamp;
+        update.attempt = event.attempt;
     }
     if (event.hasOutput) {
         update.hasOutput = true;

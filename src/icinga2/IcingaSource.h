@@ -1,12 +1,13 @@
 // Problems read from Icinga 2's REST API: one objects query for the hosts and
-// one for the services at each poll, each asking only for the problem states
-// the profile selects and the attributes the records need.
+// one for the services at each poll, each asking for every problem state and
+// only the attributes the records need.
 #pragma once
 
 #include "IcingaEventReader.h"
 #include "ProblemSource.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 class IcingaSource : public ProblemSource
 {
@@ -24,13 +25,26 @@ public:
     void resetStream() override;
 
     // What one event tells of its object, for the profile's selected states.
-    static Update updateOf(const IcingaEvent &event, const ServerConfig &config);
+    Update updateOf(const IcingaEvent &event, const ServerConfig &config) const;
 
     // The object's page in Icinga Web 2 under the profile's IcingaWebUrl;
     // empty without one, so that no page is offered.
     static QString pageAddress(const ServerConfig &config, const QString &relativePage);
 
 private:
+    // What a query told of an object that events do not tell: its display
+    // names and how many check attempts it has, for every object a query
+    // returned (as many as the server has, at most).
+    struct Remembered
+    {
+        QString displayName;
+        QString hostDisplayName;
+        int maxAttempts = 0;
+    };
+    static QString keyOf(Part part, const QString &name, const QString &host);
+    void remember(Part part, const ScannedLine &line);
+
     IcingaEventReader stream;
     QString queue;
+    QHash<QString, Remembered> remembered;
 };

@@ -103,14 +103,11 @@ bool readObject(const QJsonObject &object, ScannedLine &line, int &status, QStri
 
 QString StatusJsonReader::requestPath(Kind kind, const ServerConfig &config)
 {
-    const int wanted = ProblemStates::wanted(kind == Hosts, config);
+    // Every problem state, whatever the profile reports: an object missing
+    // from the answer is then one that is OK (or UP), and one in a state the
+    // profile does not report is seen as such, not taken for a recovery.
     QStringList states;
-    forEachState(kind, [&](const StateName &state) {
-        // With no state selected every problem state is asked for; the
-        // reading leaves them all out.
-        if (wanted == 0 || (wanted & state.bit))
-            states.append(QLatin1String(state.query));
-    });
+    forEachState(kind, [&](const StateName &state) { states.append(QLatin1String(state.query)); });
     const bool hosts = kind == Hosts;
     return config.UserDefNagiosExecDir
         + QLatin1String(hosts ? "statusjson.cgi?query=hostlist&details=true&hoststatus="
@@ -211,9 +208,10 @@ StatusJsonReader StatusJsonReader::read(Kind kind, const QByteArray &body, int w
             reader.m_problem = QStringLiteral("field missing or mistyped: ") + missing;
             return false;
         }
-        if (!(status & wantedStates) || stateText(kind, status).isEmpty())
+        if (stateText(kind, status).isEmpty())
             return true;
         line.status = stateText(kind, status);
+        line.reported = (status & wantedStates) != 0;
         line.name = hosts ? host : service;
         line.host = hosts ? QString() : host;
         line.link = hosts ? hostHref(host) : serviceHref(host, service);

@@ -30,11 +30,11 @@ public:
     static constexpr qsizetype maxBodyBytes = qsizetype(64) * 1024 * 1024;
 
     // "statusjson.cgi?query=hostlist&details=true&hoststatus=down+unreachable",
-    // inside the CGI directory, with only the states the flags select.
+    // inside the CGI directory, with every problem state of the kind.
     static QString requestPath(Kind kind, const ServerConfig &config);
 
-    // Objects in a state outside `wantedStates` are left out, whatever the
-    // server sent.
+    // Objects in a problem state outside `wantedStates` are read with
+    // ScannedLine::reported false; objects in no problem state are left out.
     static StatusJsonReader read(Kind kind, const QByteArray &body, int wantedStates);
 
     Verdict verdict() const { return m_verdict; }

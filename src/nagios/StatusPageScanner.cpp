@@ -1,7 +1,8 @@
 #include "StatusPageScanner.h"
 
-#include "ServerConfig.h"
 #include "NagiosObjectInfo.h"
+#include "ProblemStates.h"
+#include "ServerConfig.h"
 #include "StatusPatterns.h"
 
 #include <cctype>
@@ -16,16 +17,58 @@ StatusPageScanner::StatusPageScanner(PageKind kind, const QString &pattern, int 
 {
 }
 
+namespace {
+
+// The basic expressions with every status flag set.
+ServerConfig everyProblemState(const ServerConfig &config)
+{
+    ServerConfig all = config;
+    all.UseHostDownStat = all.UseHostUnreachStat = true;
+    all.UseSrvCritStat = all.UseSrvWarnStat = all.UseSrvUnknStat = true;
+    buildBasicRegExps(all);
+    return all;
+}
+
+} // namespace
+
+StatusPageScanner StatusPageScanner::forPage(PageKind kind, const ServerConfig &config)
+{
+    const bool hosts = kind == HostsPage;
+    // The user's own expression, or the one built from the flags.
+    const ServerConfig read = config.UseBasicRegExpConfig ? everyProblemState(config) : config;
+    StatusPageScanner scanner(kind, hosts ? read.UserDefHostsRegExp : read.UserDefSrvcsRegExp,
+                              hosts ? read.HostStatRxPos : read.SrvStatRxPos,
+                              hosts ? read.HostLinkRxPos : read.SrvLinkRxPos,
+                              hosts ? read.HostNameRxPos : read.SrvNameRxPos);
+    if (config.UseBasicRegExpConfig)
+        scanner.m_reportedStates = ProblemStates::wanted(hosts, config);
+    return scanner;
+}
+
 StatusPageScanner StatusPageScanner::forHosts(const ServerConfig &config)
 {
-    return StatusPageScanner(HostsPage, config.UserDefHostsRegExp, config.HostStatRxPos,
-                             config.HostLinkRxPos, config.HostNameRxPos);
+    return forPage(HostsPage, config);
 }
 
 StatusPageScanner StatusPageScanner::forServices(const ServerConfig &config)
 {
-    return StatusPageScanner(ServicesPage, config.UserDefSrvcsRegExp, config.SrvStatRxPos,
-                             config.SrvLinkRxPos, config.SrvNameRxPos);
+    return forPage(ServicesPage, config);
+}
+
+int StatusPageScanner::stateBit(const QString &statusClass) const
+{
+    const QString upper = statusClass.toUpper();
+    if (m_kind == HostsPage) {
+        if (upper == QLatin1String("STATUSHOSTDOWN"))
+            return ProblemStates::hostDown;
+        return upper == QLatin1String("STATUSHOSTUNREACHABLE") ? ProblemStates::hostUnreachable : 0;
+    }
+    // The handled suffixes (ACK, SCHED) follow the state.
+    if (upper.startsWith(QLatin1String("STATUSBGWARNING")))
+        return ProblemStates::serviceWarning;
+    if (upper.startsWith(QLatin1String("STATUSBGUNKNOWN")))
+        return ProblemStates::serviceUnknown;
+    return upper.startsWith(QLatin1String("STATUSBGCRITICAL")) ? ProblemStates::serviceCritical : 0;
 }
 
 QList<ScannedLine> StatusPageScanner::scan(const QString &page) const
@@ -93,6 +136,7 @@ bool StatusPageScanner::scanLine(QStringView line, ScannedLine &out) const
     }
     out.name = match.captured(m_namePos);
     out.status = match.captured(m_statusPos);
+    out.reported = m_reportedStates < 0 || (stateBit(out.status) & m_reportedStates) != 0;
     return true;
 }
 

@@ -20,6 +20,12 @@ public:
     // that names no group gives empty texts.
     StatusPageScanner(PageKind kind, const QString &pattern, int statusPos, int linkPos, int namePos);
 
+    // The profile's scanners. Built from the status flags, they read every
+    // problem state and mark a line in a state the flags leave out as not
+    // reported (ScannedLine::reported), so that it is not taken for a
+    // recovery. A user's own expression reads what it reads: every line it
+    // matches counts as reported, and nothing tells a state it leaves out
+    // from one that is OK.
     static StatusPageScanner forHosts(const ServerConfig &config);
     static StatusPageScanner forServices(const ServerConfig &config);
 
@@ -47,7 +53,14 @@ public:
     static QString decodeUrlName(const QString &encoded);
 
 private:
+    static StatusPageScanner forPage(PageKind kind, const ServerConfig &config);
+    // The ProblemStates bit of a status class the basic expressions read
+    // ("statusHOSTDOWN", "statusBGWARNINGACK"); 0 for any other.
+    int stateBit(const QString &statusClass) const;
+
     PageKind m_kind;
+    // ProblemStates bits reported; -1: every line read is reported.
+    int m_reportedStates = -1;
     QRegularExpression m_pattern;
     int m_statusPos;
     int m_linkPos;

@@ -26,9 +26,22 @@ struct NagiosObjectInfo
     qint64 lastStateChange = 0; // ms since the epoch, 0 when not known
     int currentAttempt = 0;
     int maxAttempts = 0;
+    // Where the server names objects for people (Icinga 2's display_name):
+    // the object's own name to show, and for a service its host's. Empty when
+    // the server gives none; objectName stays the key, the link and what
+    // commands are sent for.
+    QString displayName;
+    QString hostDisplayName;
     // In the news only: the status a known problem had before it got worse.
     // Empty for a new problem and a recovery.
     QString previousStatus;
+
+    // The names the screens show: the display names where known, else the
+    // names of objectName. shownName() is "service:host" for a service, as
+    // objectName is.
+    QString shownHost() const;
+    QString shownService() const;
+    QString shownName() const;
 
     bool isHandled() const { return objectHandled != NotHandled; }
     bool isWorsening() const { return objectState == 0 && !previousStatus.isEmpty(); }
@@ -42,5 +55,33 @@ struct NagiosObjectInfo
     }
     bool operator!=(const NagiosObjectInfo &other) const { return !(*this == other); }
 };
+
+inline QString NagiosObjectInfo::shownHost() const
+{
+    if (objectType == 0)
+        return displayName.isEmpty() ? objectName : displayName;
+    if (!hostDisplayName.isEmpty())
+        return hostDisplayName;
+    return objectName.mid(objectName.lastIndexOf(QLatin1Char(':')) + 1);
+}
+
+inline QString NagiosObjectInfo::shownService() const
+{
+    if (objectType == 0)
+        return QString();
+    if (!displayName.isEmpty())
+        return displayName;
+    const qsizetype colon = objectName.lastIndexOf(QLatin1Char(':'));
+    return colon < 0 ? objectName : objectName.left(colon);
+}
+
+inline QString NagiosObjectInfo::shownName() const
+{
+    if (objectType == 0)
+        return shownHost();
+    if (displayName.isEmpty() && hostDisplayName.isEmpty())
+        return objectName;
+    return shownService() + QLatin1Char(':') + shownHost();
+}
 
 Q_DECLARE_METATYPE(NagiosObjectInfo)

@@ -58,19 +58,25 @@ bool ProblemSource::apply(const Update &update, std::optional<ScannedLine> *line
         line->reset();
         return true;
     }
-    if (!*line && !update.hasState)
+    if (!*line && (!update.hasState || !update.reported))
         return false;
     ScannedLine next = line->value_or(ScannedLine());
     if (!*line) {
         next.name = update.name;
         next.host = update.host;
         next.link = update.link;
+        next.displayName = update.displayName;
+        next.hostDisplayName = update.hostDisplayName;
+        next.maxAttempts = update.maxAttempts;
     }
     if (update.hasState) {
         if ((!*line || next.status != update.status) && update.since > 0)
             next.lastStateChange = update.since;
         next.status = update.status;
+        next.reported = update.reported;
         next.stateType = update.stateType;
+        if (update.attempt > 0)
+            next.currentAttempt = update.attempt;
     }
     if (update.hasOutput)
         next.pluginOutput = update.pluginOutput;

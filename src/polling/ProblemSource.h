@@ -54,14 +54,22 @@ public:
         QString host; // services only
         QString link; // the object's page, as records carry it
         // The object's state, when the update tells it: its status as the
-        // records carry it (empty when it is no problem, or none the profile
-        // selects), soft or hard, and when it changed.
+        // records carry it (empty when it is no problem), whether the profile
+        // reports that state (see ScannedLine::reported), soft or hard, when
+        // it changed, and the check's attempt (0 when not told).
         bool hasState = false;
         QString status;
+        bool reported = true;
         int stateType = 0;
         qint64 since = 0;
+        int attempt = 0;
         bool hasOutput = false;
         QString pluginOutput;
+        // What the source remembers of the object from earlier answers, for
+        // an object the update makes known: empty or 0 when it has nothing.
+        QString displayName;
+        QString hostDisplayName;
+        int maxAttempts = 0;
         // NagiosObjectInfo::HandledMark bits the object gained and lost.
         int marksSet = 0;
         int marksCleared = 0;
@@ -99,6 +107,8 @@ public:
     // The line an object has after an update, from its line as known (none
     // when it is not known): *line is set, or reset when the object is no
     // problem now. False when the update tells nothing of an object that is
-    // not known (a mark on an object without a problem, say).
+    // not known (a mark on an object without a problem, or a state the
+    // profile does not report, say). A known object moving to a state the
+    // profile does not report keeps its line, marked as not reported.
     static bool apply(const Update &update, std::optional<ScannedLine> *line);
 };

@@ -109,6 +109,10 @@ QList<NagiosObjectInfo> ProblemTracker::pass(ObjectType type, const QList<Scanne
         if (seen.contains(folded))
             continue;
         seen.insert(folded, Seen{status, marks, &line});
+        // A problem in a state the profile does not report is not listed;
+        // being seen, it is no recovery either (see the sweep below).
+        if (!line.reported)
+            continue;
         if (known.contains(folded))
             continue;
         NagiosObjectInfo info;
@@ -154,6 +158,16 @@ QList<NagiosObjectInfo> ProblemTracker::pass(ObjectType type, const QList<Scanne
                     copy.objectState = 1;
                     recoveries.append(copy);
                 }
+                continue;
+            }
+            if (!found->line->reported) {
+                // Still a problem, in a state the profile does not report:
+                // it leaves the list without a word, and is new if it comes
+                // back into a reported state.
+                known.remove(folded);
+                worseWaiting.remove(folded);
+                waiting.remove(folded);
+                m_statusChanged = true;
                 continue;
             }
             if (entry.objectHandled != found->marks) {
@@ -205,6 +219,8 @@ void ProblemTracker::takeDetails(NagiosObjectInfo &info, const ScannedLine &line
     info.lastStateChange = line.lastStateChange;
     info.currentAttempt = line.currentAttempt;
     info.maxAttempts = line.maxAttempts;
+    info.displayName = line.displayName;
+    info.hostDisplayName = line.hostDisplayName;
 }
 
 ScannedLine ProblemTracker::lineOf(const NagiosObjectInfo &info)
@@ -225,6 +241,8 @@ ScannedLine ProblemTracker::lineOf(const NagiosObjectInfo &info)
     line.lastStateChange = info.lastStateChange;
     line.currentAttempt = info.currentAttempt;
     line.maxAttempts = info.maxAttempts;
+    line.displayName = info.displayName;
+    line.hostDisplayName = info.hostDisplayName;
     return line;
 }
 

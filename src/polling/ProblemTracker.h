@@ -38,7 +38,10 @@ public:
     // states is news only with AnnounceWorsening and only towards a worse
     // state (after the new problems and those turned hard, with the status
     // it had as previousStatus), once it is hard with HardStatesOnly, and not
-    // when the problem is handled by then.
+    // when the problem is handled by then. A line that is not `reported` (a
+    // problem in a state the profile does not report) is not listed, and a
+    // known problem seen so leaves the list without news: only an object the
+    // answer reports OK or UP, or no longer lists, has recovered.
     QList<NagiosObjectInfo> hostsPass(const QList<ScannedLine> &lines, const ServerConfig &config);
     QList<NagiosObjectInfo> servicesPass(const QList<ScannedLine> &lines, const ServerConfig &config);
 

@@ -21,4 +21,12 @@ struct ScannedLine
     qint64 lastStateChange = 0;
     int currentAttempt = 0;
     int maxAttempts = 0;
+    // The names to show where the server has them (Icinga 2's display_name):
+    // the object's own, and for a service its host's. Empty: the name above.
+    QString displayName;
+    QString hostDisplayName;
+    // False for a problem in a state the profile does not report (UNKNOWN
+    // with UNKNOWN not ticked): the object is no reported problem, but it is
+    // no recovery either, and leaves the list without a word.
+    bool reported = true;
 };

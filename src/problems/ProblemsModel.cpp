@@ -45,7 +45,7 @@ bool sameRecord(const NagiosObjectInfo &a, const NagiosObjectInfo &b)
 {
     return a.objectStatus == b.objectStatus && a.objectHandled == b.objectHandled && a.objectLink == b.objectLink
         && lastStateChangeOf(a) == lastStateChangeOf(b) && attemptsOf(a) == attemptsOf(b)
-        && pluginOutputOf(a) == pluginOutputOf(b);
+        && pluginOutputOf(a) == pluginOutputOf(b) && a.shownName() == b.shownName();
 }
 
 constexpr int handledSeverity = 10;
@@ -125,17 +125,12 @@ int ProblemsModel::severityOf(const NagiosObjectInfo &record)
 
 QString ProblemsModel::hostOf(const NagiosObjectInfo &record)
 {
-    if (record.objectType == 0)
-        return record.objectName;
-    return record.objectName.mid(record.objectName.lastIndexOf(QLatin1Char(':')) + 1);
+    return record.shownHost();
 }
 
 QString ProblemsModel::serviceOf(const NagiosObjectInfo &record)
 {
-    if (record.objectType == 0)
-        return QString();
-    const qsizetype colon = record.objectName.lastIndexOf(QLatin1Char(':'));
-    return colon < 0 ? record.objectName : record.objectName.left(colon);
+    return record.shownService();
 }
 
 QDateTime ProblemsModel::sinceOf(const Problem &problem)
@@ -173,6 +168,8 @@ void ProblemsModel::setProfileProblems(const QString &profile, const QList<Nagio
         if (problem.record.objectStatus != record.objectStatus)
             problem.firstSeen = now;
         problem.record = record;
+        problem.host = hostOf(record);
+        problem.service = serviceOf(record);
         changed.append(row);
     }
     emitChanged(changed);

@@ -62,8 +62,9 @@ public:
     const Problem &problemAt(int row) const { return m_problems.at(row); }
 
     static int severityOf(const NagiosObjectInfo &record);
-    // A service key is "service:host"; host names hold no ":" in practice
-    // while service descriptions may, so the host is the part after the last one.
+    // The names shown: display names where the server gives them (see
+    // NagiosObjectInfo::shownHost()), else from the key "service:host", whose
+    // host is the part after the last ":" (service descriptions may hold one).
     static QString hostOf(const NagiosObjectInfo &record);
     static QString serviceOf(const NagiosObjectInfo &record);
     // The last state change where the record carries one, else the first-seen time.
