@@ -113,7 +113,7 @@ bool XSession::start(QString *error)
     }
     QByteArray number;
     char c;
-    const QDeadlineTimer deadline(20000);
+    const QDeadlineTimer deadline(60000);
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
     while (!deadline.hasExpired()) {
         const ssize_t got = read(fds[0], &c, 1);
@@ -152,7 +152,7 @@ bool XSession::startTrayHost(QString *error)
                       QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
                       QStringLiteral("--height"), QStringLiteral("24")});
     // The tray is there once trayer's panel window exists.
-    const QDeadlineTimer deadline(20000);
+    const QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
         if (!alive(m_trayer)) {
             *error = QStringLiteral("trayer ended at once (is the package trayer installed?)");

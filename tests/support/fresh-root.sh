@@ -18,7 +18,7 @@
 #       of them start a system service.
 #
 # The cache lives in $VIGITRAY_ROOT_CACHE; the tests put it under their
-# build directory (build-tests/fresh-roots, about 1.6 GB once prepared). A
+# build directory (build-tests/fresh-roots, about 2.1 GB once prepared). A
 # preparation that fails removes what it made.
 #
 # Needs root, debootstrap, the Debian mirror of this machine's own apt
