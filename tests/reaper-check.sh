@@ -58,6 +58,8 @@ say "a command's death by a signal is the reaper's"
 # --- Killed outright, with its tree -----------------------------------------
 "$reaper" bash -c 'echo "$TMPDIR" >"$1/tmpdir-killed"; exec sleep "$2"' command "$work" "$((mark + 2))" &
 reaper_pid=$!
+# Its end by SIGKILL is the point, not news.
+disown "$reaper_pid"
 wait_for test -s "$work/tmpdir-killed" || fail "the command did not start"
 tmpdir=$(cat "$work/tmpdir-killed")
 [ -d "$tmpdir" ] || fail "no TMPDIR $tmpdir while the command runs"
@@ -65,7 +67,6 @@ tmpdir=$(cat "$work/tmpdir-killed")
 kill -STOP "$reaper_pid"
 pkill -KILL -P "$reaper_pid" || true
 kill -KILL "$reaper_pid"
-wait "$reaper_pid" 2>/dev/null || true
 wait_for gone "$((mark + 2))" || fail "the command outlived the kill"
 wait_for missing "$tmpdir" || fail "the TMPDIR $tmpdir of a killed reaper stayed"
 say "killed outright, the reaper's temporary directory went all the same"
