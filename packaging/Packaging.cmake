@@ -27,19 +27,22 @@ set(CPACK_PACKAGE_NAME vigitray)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Morrowick)
 set(CPACK_PACKAGE_CONTACT "Morrowick <vigitray@morrowick.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Nagios monitor for the system tray")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Nagios and Icinga monitor for the system tray")
 # Below the synopsis, one line per line of the control file (CPack indents
 # them but does not wrap them).
 string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Vigitray polls the web interface (the status.cgi pages) of one or more"
-    "Nagios servers over HTTP or HTTPS and tells you at once when a host goes"
-    "down or a service gets into trouble, and again when it recovers: a small"
-    "popup or a tray balloon, a flashing tray icon and a sound."
+    "Vigitray watches one or more Nagios 4 servers (through their web"
+    "interface, over HTTP or HTTPS) and Icinga 2 servers (through their REST"
+    "API) and tells you at once when a host goes down or a service gets into"
+    "trouble, and again when it recovers: a small popup or a desktop"
+    "notification, a flashing tray icon with the number of problems and a"
+    "sound. It runs in the system tray of an X11 or a Wayland desktop."
     ""
-    "Each server is a profile with its own address, poll period, CGI"
-    "directory, HTTP authentication, host and service filters, and its choice"
-    "of the states to report. Passwords are kept in the desktop's credential"
-    "store (the Secret Service). The interface is in English and Russian.")
+    "Each server is a profile with its own address, poll period, HTTP"
+    "authentication, host and service filters, and its choice of the states"
+    "to report. Problems are acknowledged, given a downtime or rechecked from"
+    "the tray. Passwords are kept in the desktop's credential store (the"
+    "Secret Service). The interface is in English and Russian.")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vigitray.morrowick.org/")
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -9,7 +9,8 @@
 #              computed from the binary, and apt knows every package named
 #   lintian    no error (warnings and the rest are printed)
 #   metadata   appstreamcli, desktop-file-validate and man accept the
-#              AppStream file, the desktop entry and the manual page
+#              AppStream file, the desktop entry and the manual page, and
+#              these and the changelog give this version the same date
 #   version    the unpacked program prints its version without any display
 set -euo pipefail
 
@@ -22,7 +23,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 unpacked=""
 unpack() {
-    unpacked=$(mktemp -d /tmp/vigitray-deb-XXXXXX)
+    unpacked=$(mktemp -d "${TMPDIR:-/tmp}/vigitray-deb-XXXXXX")
     trap 'rm -rf "$unpacked"' EXIT
     dpkg-deb -x "$deb" "$unpacked"
 }
@@ -94,6 +95,21 @@ metadata)
         man --warnings -E UTF-8 -l -Tutf8 -Z "$unpacked/usr/share/man/man1/vigitray.1.gz" 2>&1 >/dev/null)
     [ -z "$man_warnings" ] || fail "man: $man_warnings"
     echo "man: no warnings"
+    # One release date for this version everywhere: the changelog's entry,
+    # the AppStream release and the manual page's header.
+    changelog_date=$(zcat "$unpacked/usr/share/doc/vigitray/changelog.gz" \
+        | awk -v v="vigitray ($version)" 'index($0, v) == 1 { on = 1 } on && /^ -- / { sub(/^ -- .*>  /, ""); print; exit }')
+    [ -n "$changelog_date" ] || fail "the changelog has no dated entry for $version"
+    changelog_date=$(date -u -d "$changelog_date" +%F)
+    metainfo_date=$(grep -o "<release version=\"$version\" date=\"[0-9-]*\"" \
+        "$unpacked/usr/share/metainfo/org.morrowick.vigitray.metainfo.xml" | sed 's/.*date="//; s/"//')
+    man_header=$(zcat "$unpacked/usr/share/man/man1/vigitray.1.gz" | grep -m1 '^\.TH')
+    man_date=$(sed -n 's/^\.TH [^ ]* [0-9] "\([^"]*\)".*/\1/p' <<<"$man_header")
+    [ "$metainfo_date" = "$changelog_date" ] \
+        || fail "the AppStream release of $version is dated \"$metainfo_date\", the changelog $changelog_date"
+    [ "$man_date" = "$changelog_date" ] || fail "the manual page is dated \"$man_date\", the changelog $changelog_date"
+    grep -qF "\"Vigitray $version\"" <<<"$man_header" || fail "the manual page is not of version $version: $man_header"
+    echo "release date of $version: $changelog_date (changelog, AppStream, manual page)"
     ;;
 version)
     unpack

@@ -165,8 +165,9 @@ flipper &
 flipper_pid=$!
 
 # --- Vigitray -----------------------------------------------------------------
+# Its debug lines are logged too: the check reads the session's end from them.
 env HOME="$home" XDG_CONFIG_HOME="$home/.config" DISPLAY="$display" \
-    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent \
+    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent QT_LOGGING_RULES="${QT_LOGGING_RULES:-vigitray.*.debug=true}" \
     setpriv --pdeathsig TERM "$build/src/vigitray" >"$work/vigitray.log" 2>&1 </dev/null &
 app=$!
 

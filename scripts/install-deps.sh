@@ -22,12 +22,12 @@ run_packages=(
     cmake g++ make pkg-config ccache
     qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
     qt6-qpa-plugins libqt6svg6 libgl-dev fonts-dejavu-core
-    qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus python3
+    qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus python3 procps
 )
 x_session_packages=(xvfb trayer x11-utils)
 package_packages=(dpkg-dev file)
 test_packages=(
-    x11-utils xdotool imagemagick procps
+    x11-utils xdotool imagemagick
     pulseaudio pulseaudio-utils
     nagios4 nagios4-cgi lighttpd lighttpd-mod-openssl apache2-utils openssl curl
     # What nagios4 depends on, chosen so that no web or mail server comes
@@ -43,8 +43,9 @@ test_packages=(
     dunst
 )
 # System services of those packages that the tests run privately instead:
-# when this script installs one, it is neither started now nor at boot (the
-# system's own lighttpd would listen on port 80, its Nagios would run).
+# when this script installs one, it is not enabled at boot either (the
+# system's own lighttpd would listen on port 80, its Nagios would run). No
+# service at all is started while this script installs.
 services_kept_stopped=(lighttpd nagios4 icinga2)
 
 packages=("${run_packages[@]}")
@@ -63,32 +64,66 @@ fi
 
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+as_root() { "${sudo_cmd[@]}" "$@"; }
 
-echo "Installing: ${missing[*]}"
-# Another install may hold apt's lock; wait for it instead of failing.
-while pgrep -x apt-get >/dev/null || pgrep -x dpkg >/dev/null; do sleep 5; done
-"${sudo_cmd[@]}" apt-get update -qq
+# apt's and dpkg's progress goes to this log; its errors are shown here too.
+log=/var/log/vigitray-install-deps.log
+echo "Installing (apt's output in $log): ${missing[*]}"
+as_root sh -c 'printf "\n== %s: install-deps.sh %s\n" "$(date)" "$2" >>"$1"' log "$log" "$*"
 
-# Those services do not start during the install (invoke-rc.d and
-# deb-systemd-invoke ask policy-rc.d), unless the system has a policy of its own.
+# Runs an apt command as root with its output in the log; when it fails,
+# shows its errors and the log's last lines, and stops.
+apt_logged() {
+    local from
+    from=$(($(wc -l <"$log") + 1))
+    if ! as_root sh -c '"$@" >>"$0" 2>&1 </dev/null' "$log" env DEBIAN_FRONTEND=noninteractive "$@"; then
+        echo "install-deps.sh: $* failed; its errors, then the last lines of $log:" >&2
+        tail -n "+$from" "$log" | grep -E '^(E|W): ' | tail -n 20 >&2 || true
+        echo "---" >&2
+        tail -n 25 "$log" >&2
+        exit 1
+    fi
+}
+
+# Another install may hold apt's lock; wait for it instead of failing. Read
+# from /proc: this runs before procps (pgrep, ps) may be installed.
+apt_running() {
+    local comm name
+    for comm in /proc/[0-9]*/comm; do
+        read -r name <"$comm" 2>/dev/null || continue
+        case "$name" in apt|apt-get|aptitude|dpkg|unattended-upgr) return 0 ;; esac
+    done
+    return 1
+}
+if apt_running; then
+    echo "Waiting for another package installation to finish..."
+    while apt_running; do sleep 5; done
+fi
+apt_logged apt-get update
+
+# No service starts during the install (invoke-rc.d and deb-systemd-invoke
+# ask policy-rc.d; 101 is "not allowed"): the system's services are left as
+# they were, as a plain apt install in a container or chroot leaves them.
+# A policy the system has of its own is kept as it is, and this one goes
+# when the script ends.
 policy=/usr/sbin/policy-rc.d
 if [ ! -e "$policy" ]; then
-    trap '"${sudo_cmd[@]}" rm -f "$policy"' EXIT
-    refused=$(for service in "${services_kept_stopped[@]}"; do printf '%s|%s.service|' "$service" "$service"; done)
-    printf '#!/bin/sh\n# Written by install-deps.sh of Vigitray for the time of its install.\ncase "$1" in %s) exit 101 ;; esac\nexit 0\n' \
-        "${refused%|}" | "${sudo_cmd[@]}" tee "$policy" >/dev/null
-    "${sudo_cmd[@]}" chmod 755 "$policy"
+    trap 'as_root rm -f "$policy"' EXIT
+    printf '#!/bin/sh\n# Written by install-deps.sh of Vigitray for the time of its install.\nexit 101\n' \
+        | as_root tee "$policy" >/dev/null
+    as_root chmod 755 "$policy"
 fi
 new_services=()
 for service in "${services_kept_stopped[@]}"; do
     [ -e "/lib/systemd/system/$service.service" ] || new_services+=("$service")
 done
 
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt_logged apt-get install -y -q --no-install-recommends "${missing[@]}"
+echo "Installed ${#missing[@]} named packages and what they depend on."
 
 for service in "${new_services[@]}"; do
     if [ -e "/lib/systemd/system/$service.service" ]; then
-        "${sudo_cmd[@]}" systemctl disable --quiet "$service.service" 2>/dev/null || true
+        as_root systemctl disable --quiet "$service.service" 2>/dev/null || true
         echo "Installed $service; its system service is disabled (the tests run their own)."
     fi
 done

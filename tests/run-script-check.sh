@@ -7,7 +7,9 @@
 #   - a second run.sh opens the running one's configuration window, exits 0
 #     and leaves nothing behind;
 #   - Exit in the tray icon's menu ends the first run.sh with 0 and leaves no
-#     Xvfb, trayer or other process of run.sh's.
+#     Xvfb, trayer or other process of run.sh's;
+#   - Vigitray, started as root with no runtime directory and no session bus,
+#     printed nothing: run.sh's own lines are all there is.
 # Usage (inside the root): run-script-check.sh VIGITRAY-PROGRAM
 set -euo pipefail
 program=${1:?usage: run-script-check.sh VIGITRAY-PROGRAM}
@@ -131,6 +133,10 @@ status=$?
 set -e
 [ "$status" = 0 ] || fail "run.sh ended with $status after Exit"
 grep -q "Vigitray ended (exit code 0)" /tmp/run-first.log || fail "run.sh did not see Vigitray end"
+others=$(grep -vE '^(All needed packages are installed\.|No desktop found: started a private X server on :[0-9]+ with a tray host;|they end with Vigitray \(Exit in its tray menu, or Ctrl-C here\)\.|Vigitray started \(pid [0-9]+\)\.|Vigitray ended \(exit code 0\); stopping its X server and tray host\.)$' \
+    /tmp/run-first.log || true)
+[ -z "$others" ] || fail "Vigitray printed at its start or end:
+$others"
 
 # Nothing of run.sh's is left: only this script, the namespace's first
 # process, the other user's process and ps itself.
@@ -140,4 +146,4 @@ left=$(awk -v me=$$ -v other="$other" '$1 != 1 && $1 != me && $1 != other && !($
 $left"
 other_runs || fail "the other user's process was touched"
 kill "$other"
-say "Exit in the tray menu ended Vigitray, its X server and tray host; nothing is left"
+say "Exit in the tray menu ended Vigitray, its X server and tray host; nothing is left; Vigitray printed nothing"

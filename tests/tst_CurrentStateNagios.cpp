@@ -96,7 +96,9 @@ QStringList shownMenu(TrayAlerts &alerts)
     });
     reader.start(20);
     QTimer::singleShot(0, &alerts, [&alerts] { alerts.showObjectsMenu(0); });
-    QTest::qWaitFor([&] { return !entries.isEmpty() && !QApplication::activePopupWidget(); }, 10000);
+    // Left empty when the list never opened: the caller's comparison says so.
+    if (!QTest::qWaitFor([&] { return !entries.isEmpty() && !QApplication::activePopupWidget(); }, 60000))
+        qWarning("the tray list did not open and close within 60 s");
     return entries;
 }
 

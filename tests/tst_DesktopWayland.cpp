@@ -33,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int alertTimeoutMs = 60000;
@@ -111,12 +113,15 @@ bool invoke(uint id, const QString &action)
         == 0;
 }
 
+// A part started or stopped again; the script waits up to 90 s for it.
 bool sessionCommand(const QString &command)
 {
     QString output;
-    const bool done = XSession::run(QStringLiteral("bash"), {sessionScript(), command, sessionDir}, &output, 30000) == 0;
+    QString errors;
+    const bool done =
+        XSession::run(QStringLiteral("bash"), {sessionScript(), command, sessionDir}, &output, 300000, &errors) == 0;
     if (!done)
-        qWarning().noquote() << "wayland-session.sh" << command << "failed:" << output;
+        qWarning().noquote() << "wayland-session.sh" << command << "failed:" << errors << output;
     return done;
 }
 
@@ -277,12 +282,11 @@ void tst_DesktopWayland::trayIconAppearsWhenThePanelComesLate()
     QVERIFY(registeredItems().isEmpty());
     QTest::qWait(10000);
 
+    // Counted from the watcher's arrival on the bus: how long waybar takes
+    // to start is the machine's business, not the program's.
+    QVERIFY(sessionCommand(QStringLiteral("panel")));
     QElapsedTimer sincePanel;
     sincePanel.start();
-    QString output;
-    QCOMPARE(XSession::run(QStringLiteral("bash"), {sessionScript(), QStringLiteral("panel"), sessionDir}, &output,
-                           30000),
-             0);
     QTRY_VERIFY_WITH_TIMEOUT(!registeredItems().isEmpty(), 15000);
     QVERIFY2(sincePanel.elapsed() <= 5000, qPrintable(QString::number(sincePanel.elapsed())));
     QVERIFY2(onlyOurItemRegistered(), qPrintable(registeredItems().join(QLatin1Char(' '))));
@@ -574,11 +578,12 @@ int main(int argc, char *argv[])
 {
     TestSupport::isolateHome();
     TestSupport::keepUpdateChecksLocal();
-    QTemporaryDir dir(QStringLiteral("/tmp/vigitray-wayland-XXXXXX"));
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vigitray-wayland-XXXXXX"));
     dir.setAutoRemove(true);
     sessionDir = dir.path();
     QString output;
-    if (!TestSupport::startFromScript(sessionScript(), {QStringLiteral("start"), sessionDir}, &output)) {
+    if (!TestSupport::startFromScript(sessionScript(),
+                                      {QStringLiteral("start"), sessionDir, QString::number(getpid())}, &output)) {
         fprintf(stderr, "FAIL!  : no Wayland desktop (sway, mako): %s\n", qPrintable(output));
         return 1;
     }

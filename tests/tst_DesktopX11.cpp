@@ -628,7 +628,7 @@ int main(int argc, char *argv[])
         fprintf(stderr, "FAIL!  : no X session with a tray: %s\n", qPrintable(error));
         return 1;
     }
-    QTemporaryDir dir(QStringLiteral("/tmp/vigitray-dunst-XXXXXX"));
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vigitray-dunst-XXXXXX"));
     dir.setAutoRemove(true);
     sessionDir = dir.path();
     QString output;

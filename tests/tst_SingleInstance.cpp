@@ -1,9 +1,11 @@
 // One running instance per user and settings file: the guard itself in this
 // process, then the real program started twice with the same HOME, and again
-// after the first was killed with SIGKILL.
+// after the first was killed with SIGKILL. And a plain start, as root on a
+// console gets it, prints nothing.
 #include "ConfigTestHelpers.h"
 #include "SingleInstance.h"
 #include "TestMain.h"
+#include "XSession.h"
 
 #include <QDir>
 #include <QHash>
@@ -13,6 +15,8 @@
 
 #include <csignal>
 #include <future>
+#include <pwd.h>
+#include <unistd.h>
 
 #ifndef VIGITRAY_BINARY
 #error "VIGITRAY_BINARY must name the program under test"
@@ -30,10 +34,15 @@ private slots:
     void anotherKeyIsAnotherInstance();
     void secondStartOpensTheFirstsWindowAndExits();
     void killedInstanceNeverBlocksTheNextStart();
+    void plainStartPrintsNothing();
 
 private:
     // A process of the program with this test's HOME and runtime directory.
     QProcess *startProgram();
+    // The same on the X display in DISPLAY, without a runtime directory,
+    // without a bus and with the program's own logging rules, as a start on a
+    // console or in a chroot; the default runtime directory lies in `tmp`.
+    QProcess *startPlainProgram(const QString &tmp);
     void waitForSocket();
 
     QTemporaryDir runtime;
@@ -125,6 +134,24 @@ void tst_SingleInstance::anotherKeyIsAnotherInstance()
     QVERIFY(first.socketPath() != other.socketPath());
 }
 
+QProcess *tst_SingleInstance::startPlainProgram(const QString &tmp)
+{
+    auto *process = new QProcess(this);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+    environment.insert(QStringLiteral("TMPDIR"), tmp);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+    process->setProcessEnvironment(environment);
+    connect(process, &QProcess::readyReadStandardError, this,
+            [this, process] { errors[process] += process->readAllStandardError(); });
+    process->start(QStringLiteral(VIGITRAY_BINARY), {});
+    processes << process;
+    return process;
+}
+
 QProcess *tst_SingleInstance::startProgram()
 {
     auto *process = new QProcess(this);
@@ -195,6 +222,41 @@ void tst_SingleInstance::killedInstanceNeverBlocksTheNextStart()
     QTRY_VERIFY_WITH_TIMEOUT(errors[next].contains("Command from another start"), 10000);
     next->terminate();
     QVERIFY(next->waitForFinished(10000));
+}
+
+// Without XDG_RUNTIME_DIR the program keeps its socket in a private runtime
+// directory of the user's under the temporary directory, as the toolkit
+// would, and nothing reaches standard error: neither the toolkit's warning
+// about the missing variable nor the program's debug lines.
+void tst_SingleInstance::plainStartPrintsNothing()
+{
+    // A real X server with a tray: what the toolkit says on a screen without
+    // one (offscreen) is not the program's start.
+    XSession desktop;
+    QString error;
+    QVERIFY2(desktop.start(&error), qPrintable(error));
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString runtimeDir = tmp.path() + QStringLiteral("/runtime-") + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name);
+    QProcess *first = startPlainProgram(tmp.path());
+    QVERIFY(first->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !QDir(runtimeDir).entryList({QStringLiteral("vigitray-*.socket")}, QDir::System).isEmpty(), 60000);
+    QCOMPARE(QFileInfo(runtimeDir).permissions() & 0x7777,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
+                 | QFile::ExeUser);
+
+    // Once the first has answered a second start, it has started completely.
+    QProcess *second = startPlainProgram(tmp.path());
+    QVERIFY(second->waitForFinished(60000));
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(first->state(), QProcess::Running);
+    first->terminate();
+    QVERIFY(first->waitForFinished(10000));
+    QCOMPARE(QString::fromLocal8Bit(errors[first] + first->readAllStandardError()), QString());
+    // The second says what it did, and no more.
+    QCOMPARE(QString::fromLocal8Bit(errors[second] + second->readAllStandardError()),
+             QStringLiteral("Vigitray is already running; its configuration window has been opened.\n"));
 }
 
 VIGITRAY_TEST_MAIN(tst_SingleInstance)

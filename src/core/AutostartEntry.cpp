@@ -95,7 +95,7 @@ QByteArray AutostartEntry::contents(const QString &program)
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Vigitray\n"
-           "Comment=Watch Nagios servers from the system tray\n"
+           "Comment=Watch Nagios and Icinga servers from the system tray\n"
            "Exec="
         + execArgument(program).toUtf8()
         + "\n"

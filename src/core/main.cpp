@@ -4,11 +4,18 @@
 #include "Vigitray.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QStyleFactory>
 #include <QTranslator>
 
+#include <cerrno>
 #include <cstdio>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +58,30 @@ int answerOnTheTerminal(int argc, char *argv[], CommandLine::Action action)
     }
 }
 
+// Where no login session gave one (root on a console, a chroot, a
+// container), the program takes the runtime directory the toolkit would
+// default to, /tmp/runtime-USER, made private to the user, and says so in
+// XDG_RUNTIME_DIR, so that the toolkit has nothing to warn about and the
+// single-instance socket stays where it always was. A directory there that
+// is not the user's own, or not private, is left to the toolkit, which
+// reports it.
+void ensureRuntimeDirectory()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const uid_t uid = geteuid();
+    const passwd *user = getpwuid(uid);
+    const QString name = user ? QFile::decodeName(user->pw_name) : QString::number(uid);
+    const QByteArray path = QFile::encodeName(QDir::tempPath() + QStringLiteral("/runtime-") + name);
+    if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return;
+    struct stat info;
+    if (lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != uid
+        || (info.st_mode & 0777) != 0700)
+        return;
+    qputenv("XDG_RUNTIME_DIR", path);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -60,6 +91,11 @@ int main(int argc, char *argv[])
     if (action != CommandLine::Action::Run)
         return answerOnTheTerminal(argc, argv, action);
 
+    ensureRuntimeDirectory();
+    // The program's debug lines are for whoever looks into it, who turns
+    // them on with QT_LOGGING_RULES="vigitray.*.debug=true"; a normal start
+    // prints nothing.
+    QLoggingCategory::setFilterRules(QStringLiteral("vigitray.*.debug=false"));
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

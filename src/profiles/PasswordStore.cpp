@@ -2,6 +2,7 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QDBusConnection>
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -53,7 +54,13 @@ JobOutcome runJob(QKeychain::Job *job)
         outcome = JobOutcome::NotFound;
     } else if (error != QKeychain::NoError) {
         lastErrorText = errorText;
-        qCWarning(lcPasswords) << "Credential store job failed:" << int(error) << errorText;
+        // No session bus, hence no store at all, is how some systems are (a
+        // console, a chroot), not a fault; the user hears of it when a
+        // password needs the store.
+        if (error == QKeychain::NoBackendAvailable || !QDBusConnection::sessionBus().isConnected())
+            qCDebug(lcPasswords) << "No credential store:" << errorText;
+        else
+            qCWarning(lcPasswords) << "Credential store job failed:" << int(error) << errorText;
         outcome = JobOutcome::Failed;
     }
     delete guard.data();

@@ -64,7 +64,8 @@ bool KeyringSandbox::start(QString *error)
         *error = QStringLiteral("dbus-daemon did not start: ") + bus.errorString();
         return false;
     }
-    const QDeadlineTimer busDeadline(10000);
+    // Generous: a loaded machine starts a bus many times slower than an idle one.
+    const QDeadlineTimer busDeadline(60000);
     while (!QFile::exists(dir.path() + QStringLiteral("/bus"))) {
         if (busDeadline.hasExpired() || bus.state() != QProcess::Running) {
             *error = QStringLiteral("dbus-daemon did not open its socket: ") + QString::fromLocal8Bit(bus.readAllStandardError());
@@ -87,7 +88,7 @@ bool KeyringSandbox::start(QString *error)
 
     // The daemon is ready once it owns the Secret Service name on the bus.
     const QString dbusSend = QStandardPaths::findExecutable(QStringLiteral("dbus-send"));
-    const QDeadlineTimer deadline(15000);
+    const QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
         if (keyring.state() != QProcess::Running) {
             *error = QStringLiteral("gnome-keyring-daemon exited: ") + QString::fromLocal8Bit(keyring.readAll());

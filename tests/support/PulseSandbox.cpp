@@ -41,7 +41,7 @@ bool PulseSandbox::start(QString *error)
     }
 
     address = QStringLiteral("unix:") + socket;
-    const QDeadlineTimer deadline(20000);
+    const QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
         if (server.state() != QProcess::Running) {
             *error = QStringLiteral("pulseaudio ended: ") + QString::fromLocal8Bit(server.readAll());

@@ -4,6 +4,7 @@
 #include "XSession.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace TestSupport {
@@ -34,9 +35,19 @@ QString settingsFilePath()
 
 bool startFromScript(const QString &script, const QStringList &arguments, QString *output)
 {
-    if (XSession::run(QStringLiteral("bash"), QStringList{script} + arguments, output, 60000) != 0)
+    // The script waits for each part for up to 90 s.
+    QString printed;
+    QString errors;
+    const int code = XSession::run(QStringLiteral("bash"), QStringList{script} + arguments, &printed, 300000, &errors);
+    if (code != 0) {
+        *output = QStringLiteral("%1 %2 failed (exit code %3)\n%4%5")
+                      .arg(QFileInfo(script).fileName(), arguments.value(0))
+                      .arg(code)
+                      .arg(errors, printed);
         return false;
-    for (const QString &line : output->split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    }
+    *output = printed;
+    for (const QString &line : printed.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         qputenv(line.section(QLatin1Char('='), 0, 0).toLatin1(), line.section(QLatin1Char('='), 1).toLocal8Bit());
     return true;
 }

@@ -43,7 +43,8 @@ Window *visibleTopLevel()
 // Runs `bash script arguments...` (a desktop part's "start", e.g.
 // support/x11/dunst-session.sh) and puts the NAME=value lines it prints
 // into the environment; call before the application object exists. On
-// failure returns false with the script's output in *output.
+// failure returns false with why in *output: the script's standard error
+// (its reason and the last lines of the parts' logs), then its output.
 bool startFromScript(const QString &script, const QStringList &arguments, QString *output);
 
 // Runs the tests of TestObject in an application object made here, once

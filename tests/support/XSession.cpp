@@ -113,7 +113,7 @@ bool XSession::start(QString *error)
     }
     QByteArray number;
     char c;
-    const QDeadlineTimer deadline(20000);
+    const QDeadlineTimer deadline(60000);
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
     while (!deadline.hasExpired()) {
         const ssize_t got = read(fds[0], &c, 1);
@@ -152,7 +152,7 @@ bool XSession::startTrayHost(QString *error)
                       QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
                       QStringLiteral("--height"), QStringLiteral("24")});
     // The tray is there once trayer's panel window exists.
-    const QDeadlineTimer deadline(20000);
+    const QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
         if (!alive(m_trayer)) {
             *error = QStringLiteral("trayer ended at once (is the package trayer installed?)");
@@ -207,9 +207,10 @@ void XSession::stop()
     terminate(m_xvfb);
 }
 
-int XSession::run(const QString &program, const QStringList &arguments, QString *output, int timeoutMs)
+int XSession::run(const QString &program, const QStringList &arguments, QString *output, int timeoutMs,
+                  QString *errorOutput)
 {
-    // Plain fork and pipe: usable before the application object exists.
+    // Plain fork and pipes: usable before the application object exists.
     QList<QByteArray> args{program.toLocal8Bit()};
     for (const QString &argument : arguments)
         args << argument.toLocal8Bit();
@@ -218,50 +219,81 @@ int XSession::run(const QString &program, const QStringList &arguments, QString 
         argv.push_back(arg.data());
     argv.push_back(nullptr);
 
-    int fds[2];
-    if (pipe(fds) != 0)
+    int out[2];
+    int err[2] = {-1, -1};
+    if (pipe(out) != 0)
         return -1;
+    if (errorOutput && pipe(err) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return -1;
+    }
     const pid_t pid = fork();
     if (pid == 0) {
-        close(fds[0]);
-        dup2(fds[1], STDOUT_FILENO);
+        close(out[0]);
+        dup2(out[1], STDOUT_FILENO);
         const int devNull = open("/dev/null", O_RDWR);
         dup2(devNull, STDIN_FILENO);
-        dup2(devNull, STDERR_FILENO);
+        if (errorOutput) {
+            close(err[0]);
+            dup2(err[1], STDERR_FILENO);
+        } else {
+            dup2(devNull, STDERR_FILENO);
+        }
         execvp(argv[0], argv.data());
         _exit(127);
     }
-    close(fds[1]);
+    close(out[1]);
+    if (errorOutput)
+        close(err[1]);
+    const auto closeReadEnds = [&] {
+        close(out[0]);
+        if (errorOutput)
+            close(err[0]);
+    };
     if (pid < 0) {
-        close(fds[0]);
+        closeReadEnds();
         return -1;
     }
-    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    if (errorOutput)
+        fcntl(err[0], F_SETFL, O_NONBLOCK);
     QByteArray collected;
+    QByteArray collectedErrors;
+    const auto drain = [&] {
+        char buffer[4096];
+        ssize_t got;
+        while ((got = read(out[0], buffer, sizeof buffer)) > 0)
+            collected.append(buffer, got);
+        if (errorOutput)
+            while ((got = read(err[0], buffer, sizeof buffer)) > 0)
+                collectedErrors.append(buffer, got);
+    };
     const QDeadlineTimer deadline(timeoutMs);
     int status = 0;
     bool ended = false;
     while (!deadline.hasExpired()) {
-        char buffer[4096];
-        ssize_t got;
-        while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
-            collected.append(buffer, got);
+        drain();
         if (waitpid(pid, &status, WNOHANG) == pid) {
-            while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
-                collected.append(buffer, got);
+            drain();
             ended = true;
             break;
         }
         usleep(10000);
     }
-    close(fds[0]);
+    closeReadEnds();
     if (!ended) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
+        if (errorOutput)
+            *errorOutput = QString::fromLocal8Bit(collectedErrors)
+                + QStringLiteral("\n(%1 did not finish within %2 s)").arg(program).arg(timeoutMs / 1000);
         return -1;
     }
     if (output)
         *output = QString::fromLocal8Bit(collected);
+    if (errorOutput)
+        *errorOutput = QString::fromLocal8Bit(collectedErrors);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -41,8 +41,10 @@ public:
 
     // Runs a program against this display and waits for it (xdotool, import,
     // xwininfo). Returns its exit code, or -1 when it could not run or timed out.
+    // Its standard output goes to *output, its standard error to *errorOutput
+    // (given or not, with a note when it timed out).
     static int run(const QString &program, const QStringList &arguments, QString *output = nullptr,
-                   int timeoutMs = 30000);
+                   int timeoutMs = 30000, QString *errorOutput = nullptr);
     // Saves a picture of an area of the screen (e.g. a window's frame
     // geometry) as PNG.
     static bool screenshot(const QRect &area, const QString &file, QString *error);

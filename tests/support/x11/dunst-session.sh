@@ -19,6 +19,10 @@
 #                                          dunst is on the bus; everything ends
 #                                          when OWNER_PID does
 #   dunst-session.sh stop DIR              stops everything it started
+#
+# The bus and dunst may take up to $VIGITRAY_DESKTOP_READY_SECONDS (90) to
+# come up. When one does not, the reason goes to standard error with the
+# last lines of their logs (DIR/*.log), and what was started is stopped.
 set -euo pipefail
 . "$(dirname "$(readlink -f "$0")")/../session-bus.sh"
 
@@ -29,9 +33,18 @@ start_daemon() {
     local name=$1; shift
     setsid "$@" >"$dir/$name.log" 2>&1 < /dev/null &
     echo $! >> "$dir/pids"
+    echo $! > "$dir/$name.pid"
 }
 
+running() { [ -f "$dir/$1.pid" ] && kill -0 "$(cat "$dir/$1.pid")" 2>/dev/null; }
+
 stop_all() {
+    local watchdog
+    watchdog=$(cat "$dir/watchdog.pid" 2>/dev/null || true)
+    if [ -n "$watchdog" ] && [ "$watchdog" != $$ ]; then
+        kill "$watchdog" 2>/dev/null || true
+        rm -f "$dir/watchdog.pid"
+    fi
     if [ -f "$dir/pids" ]; then
         while read -r pid; do kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true; done < "$dir/pids"
         rm -f "$dir/pids"
@@ -87,24 +100,27 @@ SH
     timeout = 0
 INI
     : > "$dir/pids"
-    start_daemon bus dbus-daemon --config-file="$dir/bus.conf" --nofork
-    for _ in $(seq 1 50); do [ -S "$dir/bus" ] && break; sleep 0.1; done
-    export DBUS_SESSION_BUS_ADDRESS=$bus
-    start_daemon dunst dunst -config "$dir/dunstrc"
+    fail() {
+        echo "dunst-session.sh: $*" >&2
+        log_tails "$dir" >&2
+        stop_all
+        exit 1
+    }
     # A crashed test leaves nothing behind.
     setsid bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done; exec bash "$2" stop "$3"' \
         watchdog "$owner" "$(readlink -f "$0")" "$dir" >/dev/null 2>&1 < /dev/null &
-    for _ in $(seq 1 100); do
-        if busctl --user status org.freedesktop.Notifications >/dev/null 2>&1; then
-            echo "DBUS_SESSION_BUS_ADDRESS=$bus"
-            exit 0
-        fi
-        sleep 0.1
-    done
-    echo "dunst-session.sh: dunst did not appear on the bus" >&2
-    cat "$dir/dunst.log" >&2
-    stop_all
-    exit 1
+    echo $! > "$dir/watchdog.pid"
+    start_daemon bus dbus-daemon --config-file="$dir/bus.conf" --nofork
+    bus_up() { [ -S "$dir/bus" ] && name_on_bus "$bus" org.freedesktop.DBus || ! running bus; }
+    wait_until "$ready_seconds" bus_up && running bus \
+        || fail "the session bus (dbus-daemon) did not come up within $ready_seconds s"
+    export DBUS_SESSION_BUS_ADDRESS=$bus
+    start_daemon dunst dunst -config "$dir/dunstrc"
+    dunst_up() { name_on_bus "$bus" org.freedesktop.Notifications || ! running dunst; }
+    wait_until "$ready_seconds" dunst_up && name_on_bus "$bus" org.freedesktop.Notifications \
+        || { running dunst || fail "dunst ended before it appeared on the bus"
+             fail "dunst did not appear on the bus within $ready_seconds s"; }
+    echo "DBUS_SESSION_BUS_ADDRESS=$bus"
     ;;
 stop)
     stop_all
