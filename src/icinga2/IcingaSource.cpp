@@ -115,9 +115,17 @@ QList<ProblemSource::Update> IcingaSource::readStream(const QByteArray &bytes, c
                            << "unreadable," << stream.oversizedLines() << "too long";
     QList<Update> updates;
     updates.reserve(events.size());
-    for (const IcingaEvent &event : events)
+    for (const IcingaEvent &event : events) {
+        if (event.type == IcingaEvent::CheckResult && event.timestamp > 0)
+            beat.checkResult(event.host + QLatin1Char('!') + event.service, event.timestamp);
         updates.append(updateOf(event, config));
+    }
     return updates;
+}
+
+qint64 IcingaSource::streamSilenceLimitMs(qint64 unknownMs) const
+{
+    return beat.silenceLimitMs(unknownMs);
 }
 
 ProblemSource::Update IcingaSource::updateOf(const IcingaEvent &event, const ServerConfig &config)

@@ -3,6 +3,7 @@
 // the profile selects and the attributes the records need.
 #pragma once
 
+#include "CheckBeat.h"
 #include "IcingaEventReader.h"
 #include "ProblemSource.h"
 
@@ -22,6 +23,9 @@ public:
     Request streamRequest(const ServerConfig &config) const override;
     QList<Update> readStream(const QByteArray &bytes, const ServerConfig &config) override;
     void resetStream() override;
+    // Icinga sends no heartbeat; the stream carries every check result,
+    // whose pace tells how long a silence may last.
+    qint64 streamSilenceLimitMs(qint64 unknownMs) const override;
 
     // What one event tells of its object, for the profile's selected states.
     static Update updateOf(const IcingaEvent &event, const ServerConfig &config);
@@ -32,5 +36,6 @@ public:
 
 private:
     IcingaEventReader stream;
+    CheckBeat beat;
     QString queue;
 };
