@@ -57,6 +57,10 @@ ServerSession::ServerSession(const ServerConfig &config, bool autoStart)
         emit problemsUpdated();
     });
     failTimer.setSingleShot(true);
+    // What the user is told of a server that does not answer comes at the
+    // second it is due, not up to 5 % later as coarse timers allow.
+    for (QTimer *timer : {&failTimer, &waitingTimer, &requestTimer})
+        timer->setTimerType(Qt::PreciseTimer);
     connect(&failTimer, &QTimer::timeout, this, &ServerSession::failureTimeReached);
     retry.setLimits(m_config.RequestPeriod, m_config.FailAfterSeconds);
     if (autoStart && m_config.ProfileEnabled && m_config.ConfigValid)
@@ -218,6 +222,7 @@ void ServerSession::sendNextRequest()
     // The body is taken as it comes, into currentBody, where the cap counts it.
     ServerRequest::boundReadBuffer(currentReply);
     currentBody.clear();
+    currentBodyBytes = 0;
     QNetworkReply *reply = currentReply;
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { drainReply(reply); });
 
@@ -235,15 +240,33 @@ void ServerSession::drainReply(QNetworkReply *reply)
         return;
     // Something came: the request is not hanging.
     requestTimer.start();
-    currentBody += reply->readAll();
-    if (currentBody.size() > maxPageBytes) {
+    const QByteArray bytes = reply->readAll();
+    currentBodyBytes += bytes.size();
+    if (currentBodyBytes > maxPageBytes) {
         // A page far beyond any real status page, or a body that never
         // ends: given up as an error before it eats the memory.
         currentBody.clear();
-        currentBody.squeeze();
+        currentBodyBytes = 0;
         reply->setProperty(tooLargeProperty, true);
         reply->abort();
+        return;
     }
+    if (!bytes.isEmpty())
+        currentBody.append(bytes);
+}
+
+QByteArray ServerSession::takeBody(QNetworkReply *reply)
+{
+    // What is left is at most the read buffer.
+    const QByteArray rest = reply->readAll();
+    QByteArray body;
+    body.reserve(currentBodyBytes + rest.size());
+    for (const QByteArray &part : std::as_const(currentBody))
+        body += part;
+    body += rest;
+    currentBody.clear();
+    currentBodyBytes = 0;
+    return body;
 }
 
 void ServerSession::requestTimedOut()
@@ -261,6 +284,7 @@ void ServerSession::abortRequests()
     requestTimer.stop();
     waitingTimer.stop();
     currentBody.clear();
+    currentBodyBytes = 0;
     if (QNetworkReply *reply = std::exchange(currentReply, nullptr))
         reply->abort();
 }
@@ -323,7 +347,7 @@ void ServerSession::processReply(QNetworkReply *reply)
     } else {
         return;
     }
-    const QByteArray body = std::exchange(currentBody, QByteArray()) + reply->readAll();
+    const QByteArray body = takeBody(reply);
 
     const QNetworkReply::NetworkError error = reply->error();
     if (ServerRequest::isTransportError(reply)) {

@@ -115,6 +115,7 @@ private:
     void handleTransportError(QNetworkReply *reply);
     void handleAuthenticationError();
     void drainReply(QNetworkReply *reply);
+    QByteArray takeBody(QNetworkReply *reply);
     void requestTimedOut();
     void processError(const QString &text, bool fatal);
     void enterFailure(const QString &text, bool fatal);
@@ -144,8 +145,11 @@ private:
     int lastRequestId = 0;
     int hostsRequestId = 0;
     int srvcsRequestId = 0;
-    // What has come of the body of the reply in flight, counted against maxPageBytes.
-    QByteArray currentBody;
+    // What has come of the body of the reply in flight, as it came (a
+    // growing array would for a while need its old and new room at once),
+    // counted against maxPageBytes.
+    QList<QByteArray> currentBody;
+    qint64 currentBodyBytes = 0;
     // Gives up the reply in flight once nothing came for RequestTimeout s.
     QTimer requestTimer;
     // Tells that the reply in flight has waited waitingNoticeSeconds.
