@@ -73,6 +73,8 @@ private slots:
     void acknowledgedFromOutsideIsNoNews();
     void streamOpenedAgainAfterIcingaRestarts();
     void outageKeepsTheLastKnownProblems();
+    void stoppedIcingaFailsInSecondsAndComesBackLive();
+    void streamLinesAreDataObtained();
     void commandsReachIcinga_data();
     void commandsReachIcinga();
     void wrongPasswordIsOneMessage();
@@ -306,6 +308,89 @@ void tst_IcingaSession::outageKeepsTheLastKnownProblems()
     QTest::qWait(6000);
     QCOMPARE(announced(news), QStringList());
     QCOMPARE(describe(session.problemServices()), listed);
+}
+
+void tst_IcingaSession::stoppedIcingaFailsInSecondsAndComesBackLive()
+{
+    // A period of 5 minutes: the stream's drop is what tells.
+    ServerSession session(icinga.profile(IcingaSandbox::userVigitray, 300), true);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    QSignalSpy messages(&session, &ServerSession::sendInformation);
+    waitForFirstQuery(session, news);
+    QTRY_VERIFY_WITH_TIMEOUT(session.isLive(), generousMs);
+    const QStringList listed = describe(session.problemServices());
+    QTest::qWait(6000);
+    news.clear();
+    messages.clear();
+
+    // Stopped: failed within 90 s, told once, naming the profile and the
+    // time of the first request that went unanswered.
+    QString error;
+    const QDateTime stopped = QDateTime::currentDateTime();
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    QVERIFY2(icinga.pause(&error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(session.isFailed(), 90000 - int(sinceStop.elapsed()));
+    QVERIFY(!session.isLive());
+    const QDateTime since = session.noAnswerTime();
+    QVERIFY2(since >= stopped.addSecs(-1) && since <= QDateTime::currentDateTime(), qPrintable(since.toString()));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0).at(1).value<ServerSession::InfoMessageType>(), ServerSession::ErrorMessage);
+    const QString failure = messages.at(0).at(0).toString();
+    QVERIFY2(failure.startsWith(QStringLiteral("Profile 'Icinga' failed: no answer from the server since %1.\n")
+                                    .arg(since.toString(QStringLiteral("hh:mm")))),
+             qPrintable(failure));
+    QCOMPARE(describe(session.problemServices()), listed);
+
+    // Started again: the stream reopens, the return is told once, nothing
+    // is announced again.
+    QVERIFY2(icinga.resume(&error), qPrintable(error));
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    // A change 10 s after the start is announced within 15 s.
+    QTest::qWait(qMax(0, 10000 - int(sinceStart.elapsed())));
+    QVERIFY2(icinga.setServiceState(IcingaSandbox::hostDbPrimary, QStringLiteral("ping"), QStringLiteral("CRITICAL"),
+                                    QStringLiteral("PING CRITICAL - lost"), &error),
+             qPrintable(error));
+    QElapsedTimer sinceChange;
+    sinceChange.start();
+    QTRY_VERIFY_WITH_TIMEOUT(announced(news).contains(QStringLiteral("0 ping:DB-Primary CRITICAL")), 15000);
+    qInfo("change announced %lld ms after it was made, %lld ms after the start", qlonglong(sinceChange.elapsed()),
+          qlonglong(sinceStart.elapsed()));
+    QVERIFY(!session.isFailed());
+    QTRY_VERIFY_WITH_TIMEOUT(session.isLive(), generousMs);
+    QCOMPARE(announced(news), QStringList{QStringLiteral("0 ping:DB-Primary CRITICAL")});
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.at(1).at(0).toString(), QStringLiteral("Connection with the server is established."));
+    QVERIFY(!session.noAnswerTime().isValid());
+
+    // Put back for the other tests.
+    QVERIFY2(icinga.setServiceState(IcingaSandbox::hostDbPrimary, QStringLiteral("ping"), QStringLiteral("OK"), QString(), &error),
+             qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(announced(news).contains(QStringLiteral("1 ping:DB-Primary CRITICAL")), generousMs);
+}
+
+void tst_IcingaSession::streamLinesAreDataObtained()
+{
+    ServerSession session(icinga.profile(IcingaSandbox::userVigitray, 300), true);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    waitForFirstQuery(session, news);
+    QTRY_VERIFY_WITH_TIMEOUT(session.isLive(), generousMs);
+    QTest::qWait(6000);
+    QSignalSpy polls(&session, &ServerSession::pollFinished);
+    news.clear();
+    const QDateTime before = session.lastAnswerTime();
+    QVERIFY(before.isValid());
+
+    // The check result of an object that is OK and stays OK: no news, but
+    // the stream's beat, and the data is as of then.
+    QString error;
+    QVERIFY2(icinga.setServiceState(IcingaSandbox::hostWeb01, QStringLiteral("ping"), QStringLiteral("OK"), QString(), &error),
+             qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(session.lastAnswerTime() > before, streamBoundMs);
+    QCOMPARE(polls.size(), 0);
+    QCOMPARE(announced(news), QStringList());
+    QVERIFY(session.isLive());
 }
 
 void tst_IcingaSession::commandsReachIcinga_data()

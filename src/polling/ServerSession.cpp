@@ -31,6 +31,9 @@ constexpr int streamSettleMs = 20000;
 // While the server gives no answer, a stream is tried at least this often,
 // so that its return is seen long before the next poll is due.
 constexpr int streamWaitWhileUnansweredSeconds = 5;
+// Polls after a server with a stream is back from an outage, and how far apart.
+constexpr int settlePollCount = 4;
+constexpr int settlePollSeconds = 5;
 // The longest a stream may stay silent while nothing is known of the
 // server's pace of checks.
 constexpr qint64 unknownBeatSilenceMs = 10 * 60 * 1000;
@@ -122,6 +125,7 @@ void ServerSession::stop()
     }
     qCDebug(lcPolling) << "STOP session for" << m_config.ProfileName;
     running = false;
+    settlePolls = 0;
     authErrorReported = false;
     --activeSessionsCount;
 
@@ -163,7 +167,10 @@ void ServerSession::timerStart()
 
 void ServerSession::processTimer()
 {
-    pollTimer.setInterval(m_config.RequestPeriod * 1000);
+    const bool settling = settlePolls > 0;
+    if (settling)
+        --settlePolls;
+    pollTimer.setInterval(settling ? settlePollSeconds * 1000 : m_config.RequestPeriod * 1000);
     httpGetInfo();
 }
 
@@ -396,10 +403,17 @@ void ServerSession::processReply(QNetworkReply *reply)
             return;
         // The stream may have died with the server unnoticed (a connection
         // that hangs says nothing): a fresh one now that it answers again.
-        if (wasDown) {
+        if (wasDown && !source->streamRequest(m_config).pathAndQuery.isEmpty()) {
             closeStream();
             streamWaitSeconds = 1;
+            // Renewed once the server has settled, like any stream after a drop.
+            streamAfterDrop = true;
             openStream();
+            // A server back from an outage may be one still starting, whose
+            // stream says nothing yet: a few quick polls tell meanwhile.
+            settlePolls = settlePollCount;
+            if (pollTimer.isActive())
+                pollTimer.start(settlePollSeconds * 1000);
         }
     }
     if (emptyPage) {
@@ -772,9 +786,12 @@ void ServerSession::streamEnded(QNetworkReply *reply)
     streamAfterDrop = true;
     streamTimer.start(wait * 1000);
     streamWaitSeconds = qMin(streamWaitSeconds * 2, maxStreamWaitSeconds);
-    if (wasWorking) {
-        // A stream that drops may be the first sign of a server going away:
-        // a poll at once tells, and what the stream missed is caught up.
+    // A stream that drops may be the first sign of a server going away: a
+    // poll at once tells, and what the stream missed is caught up. So does
+    // one that cannot be opened (no answer at all) while the server seemed
+    // to answer; while it does not, the retries of the polls are at work.
+    const bool unanswered = !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (wasWorking || (unanswered && !retry.unansweredSince().isValid())) {
         const QPointer<ServerSession> alive(this);
         emit problemsUpdated();
         if (alive)

@@ -187,6 +187,8 @@ private:
     bool streamWorking = false;
     // Opened after a drop: once it answers, a poll catches up.
     bool streamGapToFill = false;
+    // Quick polls still to come after the server came back.
+    int settlePolls = 0;
     qint64 streamBytes = 0;
     // Reopens a stream silent for longer than the source's beat allows.
     QTimer streamSilence;
