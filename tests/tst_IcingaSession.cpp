@@ -410,7 +410,10 @@ void tst_IcingaSession::commandsReachIcinga()
     ServerSession session(icinga.profile(), true);
     QSignalSpy news(&session, &ServerSession::newDataAvailable);
     waitForFirstQuery(session, news);
-    const NagiosObjectInfo *web01Http = find(session.problemServices(), QStringLiteral("HTTP:web01"));
+    // A copy of the list: the record must outlive the statement (the stream
+    // goes on changing what the session holds).
+    const QList<NagiosObjectInfo> services = session.problemServices();
+    const NagiosObjectInfo *web01Http = find(services, QStringLiteral("HTTP:web01"));
     QVERIFY(web01Http);
     const double before = icinga.attribute(IcingaSandbox::hostWeb01, QStringLiteral("HTTP"), attribute).toDouble();
 
