@@ -335,7 +335,7 @@ void ServerSession::processReply(QNetworkReply *reply)
     }
     if (reply->property(timedOutProperty).toBool()) {
         queuedRequests.clear();
-        processError(tr("HTTP error ocurred: connection is timed out.\nMonitoring for this profile is impossible."),
+        processError(timedOutText(),
                      false);
         return;
     }
@@ -552,9 +552,14 @@ void ServerSession::failureTimeReached()
     }
     qCDebug(lcPolling) << "No status answer for" << m_config.FailAfterSeconds << "s from" << m_config.ProfileName;
     enterFailure(lastErrorText.isEmpty()
-                     ? tr("HTTP error ocurred: connection is timed out.\nMonitoring for this profile is impossible.")
+                     ? timedOutText()
                      : lastErrorText,
                  false);
+}
+
+QString ServerSession::timedOutText()
+{
+    return tr("HTTP error ocurred: connection is timed out.\nMonitoring for this profile is impossible.");
 }
 
 QString ServerSession::failureText(const QString &reason) const

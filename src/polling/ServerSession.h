@@ -123,6 +123,7 @@ private:
     void armFailTimer(const QDateTime &now);
     void answerReceived();
     QString failureText(const QString &reason) const;
+    static QString timedOutText();
     void connectionEstablished();
     void setFailed(bool on);
     void processHostsPage(const QList<ScannedLine> &lines);
