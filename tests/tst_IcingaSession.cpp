@@ -16,9 +16,16 @@
 #include "TestMain.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -58,6 +65,38 @@ const NagiosObjectInfo *find(const QList<NagiosObjectInfo> &records, const QStri
     return nullptr;
 }
 
+// A process and all its descendants (Icinga 2 runs as an umbrella process
+// with a worker that serves the API), read from /proc.
+QList<pid_t> processTree(pid_t root)
+{
+    QList<pid_t> tree{root};
+    QHash<pid_t, pid_t> parents;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toLongLong(&number));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, not ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            parents.insert(pid, pid_t(fields.at(1).toLongLong()));
+    }
+    for (qsizetype i = 0; i < tree.size(); ++i) {
+        for (auto it = parents.cbegin(); it != parents.cend(); ++it)
+            if (it.value() == tree.at(i))
+                tree.append(it.key());
+    }
+    return tree;
+}
+
+void signalAll(const QList<pid_t> &pids, int signal)
+{
+    for (pid_t pid : pids)
+        ::kill(pid, signal);
+}
+
 } // namespace
 
 class tst_IcingaSession : public QObject
@@ -75,6 +114,7 @@ private slots:
     void outageKeepsTheLastKnownProblems();
     void stoppedIcingaFailsInSecondsAndComesBackLive();
     void streamLinesAreDataObtained();
+    void hungIcingaIsNoticedByItsSilentStream();
     void commandsReachIcinga_data();
     void commandsReachIcinga();
     void wrongPasswordIsOneMessage();
@@ -391,6 +431,52 @@ void tst_IcingaSession::streamLinesAreDataObtained()
     QCOMPARE(polls.size(), 0);
     QCOMPARE(announced(news), QStringList());
     QVERIFY(session.isLive());
+}
+
+void tst_IcingaSession::hungIcingaIsNoticedByItsSilentStream()
+{
+    // A period of 5 minutes, and a server that hangs without closing
+    // anything: only the stream's silence can tell before the next poll.
+    ServerSession session(icinga.profile(IcingaSandbox::userVigitray, 300), true);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    QSignalSpy messages(&session, &ServerSession::sendInformation);
+    waitForFirstQuery(session, news);
+    QTRY_VERIFY_WITH_TIMEOUT(session.isLive(), generousMs);
+    // Two results of one object a moment apart teach the stream's pace (a
+    // silence of at least a minute is allowed whatever it is).
+    QString error;
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(icinga.setServiceState(IcingaSandbox::hostWeb01, QStringLiteral("ping"), QStringLiteral("OK"),
+                                        QString(), &error),
+                 qPrintable(error));
+        QTest::qWait(1500);
+    }
+    QTest::qWait(6000);
+    news.clear();
+    messages.clear();
+
+    QFile pidFile(icinga.dir() + QStringLiteral("/run/icinga2.pid"));
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(pidFile.readAll().trimmed().toLongLong());
+    QVERIFY(pid > 1);
+    const QList<pid_t> daemon = processTree(pid);
+    QVERIFY(daemon.size() >= 2);
+    signalAll(daemon, SIGSTOP);
+    const auto resume = qScopeGuard([daemon] { signalAll(daemon, SIGCONT); });
+    QElapsedTimer sinceHang;
+    sinceHang.start();
+    // The silent stream is opened again with a poll, which gets no answer:
+    // failed long before the poll of the period would have been sent.
+    QTRY_VERIFY_WITH_TIMEOUT(session.isFailed(), 200000);
+    qInfo("failed %lld ms after Icinga hung", qlonglong(sinceHang.elapsed()));
+    QCOMPARE(messages.size(), 1);
+
+    // Going on again: back, nothing announced again, the stream live.
+    signalAll(daemon, SIGCONT);
+    QTRY_VERIFY_WITH_TIMEOUT(!session.isFailed(), 2 * generousMs);
+    QTRY_VERIFY_WITH_TIMEOUT(session.isLive(), 2 * generousMs);
+    QCOMPARE(announced(news), QStringList());
+    QCOMPARE(messages.size(), 2);
 }
 
 void tst_IcingaSession::commandsReachIcinga_data()

@@ -835,9 +835,11 @@ void ServerSession::streamDataArrived()
         return;
     streamBytes += bytes.size();
     lastAnswerAt = QDateTime::currentDateTime();
+    const QList<ProblemSource::Update> updates = source->readStream(bytes, m_config);
+    // After reading: these very lines may have taught the source its pace.
     restartSilenceWatch();
     const QPointer<ServerSession> alive(this);
-    applyUpdates(source->readStream(bytes, m_config));
+    applyUpdates(updates);
     if (alive && streamReply && streamBytes > maxPageBytes) {
         qCDebug(lcPolling) << "Stream of" << m_config.ProfileName << "opened afresh after" << streamBytes << "bytes";
         closeStream();
