@@ -694,7 +694,8 @@ void tst_AlertPieces::toolTip()
 
 void tst_AlertPieces::toolTipOfProfiles_data()
 {
-    // Each profile: "name hosts services obtained-hh:mm:ss [noanswer-hh:mm]".
+    // Each profile: "name hosts services obtained-hh:mm:ss [noanswer-hh:mm |
+    // wait=hh:mm | live]".
     QTest::addColumn<QStringList>("profiles");
     QTest::addColumn<QString>("text");
 
@@ -718,6 +719,19 @@ void tst_AlertPieces::toolTipOfProfiles_data()
                           "kit: no answer since 21:05 (problems as of 21:04)\nData obtained (lab): 21:06:12 03.02.2024");
     QTest::newRow("no answer ever")
         << QStringList{"kit 0 0 - 21:05"} << QStringLiteral("Vigitray\nActive profiles: 1\nkit: no answer since 21:05");
+    QTest::newRow("waiting: still counted")
+        << QStringList{"kit 1 2 21:04:10 wait=21:05"}
+        << QStringLiteral("Vigitray\nActive profiles: 1\nHosts down count: 1\nProblem services: 2\n"
+                          "kit: waiting for an answer since 21:05\nData obtained: 21:04:10 03.02.2024");
+    QTest::newRow("live stream")
+        << QStringList{"kit 1 2 21:04:10 live"}
+        << QStringLiteral("Vigitray\nActive profiles: 1\nHosts down count: 1\nProblem services: 2\n"
+                          "Data obtained: 21:04:10 03.02.2024 (live)");
+    QTest::newRow("one live, one waiting")
+        << QStringList{"kit 1 2 21:04:10 live", "lab 3 4 21:04:12 wait=21:05"}
+        << QStringLiteral("Vigitray\nActive profiles: 2\nHosts down count: 4\nProblem services: 6\n"
+                          "lab: waiting for an answer since 21:05\n"
+                          "Data obtained (kit): 21:04:10 03.02.2024 (live)\nData obtained (lab): 21:04:12 03.02.2024");
 }
 
 void tst_AlertPieces::toolTipOfProfiles()
@@ -733,7 +747,11 @@ void tst_AlertPieces::toolTipOfProfiles()
         state.counts.services = f[2].toInt();
         if (f[3] != QLatin1String("-"))
             state.obtained = QDateTime(day, QTime::fromString(f[3], QStringLiteral("hh:mm:ss")));
-        if (f.size() > 4) {
+        if (f.size() > 4 && f[4] == QLatin1String("live")) {
+            state.live = true;
+        } else if (f.size() > 4 && f[4].startsWith(QLatin1String("wait="))) {
+            state.waitingSince = QDateTime(day, QTime::fromString(f[4].mid(5), QStringLiteral("hh:mm")));
+        } else if (f.size() > 4) {
             state.lastKnown = true;
             state.noAnswerSince = QDateTime(day, QTime::fromString(f[4], QStringLiteral("hh:mm")));
         }

@@ -21,6 +21,7 @@
 #include <QAbstractItemModel>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -46,6 +47,8 @@ class ShownAlerts : public QObject
 public:
     QStringList popups; // "problem|STATUS" or "recovery|Service UP"
     int statusBalloons = 0;
+    // The texts of the other tray messages (the sessions' own).
+    QStringList sessionBalloons;
 
     ShownAlerts() { qApp->installEventFilter(this); }
     ~ShownAlerts() override { qApp->removeEventFilter(this); }
@@ -59,9 +62,12 @@ protected:
             popups << QLatin1String(popup->commandsMenu() ? "problem|" : "recovery|")
                     + popup->form().lbStatus->text();
         } else if (watched->inherits("QBalloonTip")) {
-            for (const QLabel *label : watched->findChildren<QLabel *>())
+            for (const QLabel *label : watched->findChildren<QLabel *>()) {
                 if (label->text().startsWith(QLatin1String("Change status of")))
                     ++statusBalloons;
+                else
+                    sessionBalloons << label->text();
+            }
         }
         return false;
     }
@@ -324,7 +330,8 @@ void tst_CurrentStateNagios::outagesKeepTheLastKnownProblems()
 {
     QFETCH(bool, hang);
     QFETCH(bool, recoveredMeanwhile);
-    writeSettings(true);
+    // Polled every 10 s by the session's own timer.
+    writeSettings(true, 10);
     setService(QStringLiteral("CRITICAL"));
     ShownAlerts shown;
     Vigitray agent;
@@ -335,24 +342,46 @@ void tst_CurrentStateNagios::outagesKeepTheLastKnownProblems()
     QTRY_VERIFY_WITH_TIMEOUT(!agent.trayAlerts().playingSound(false), waitMs);
     const int soundsBefore = sounds;
 
+    // Stopped halfway between two polls, so that the bounds below hold
+    // however the polls fall.
+    QSignalSpy finished(session, &ServerSession::pollFinished);
+    QVERIFY(finished.wait(waitMs));
+    QTest::qWait(5000);
+    QSignalSpy messages(session, &ServerSession::sendInformation);
+    const QDateTime stopped = QDateTime::currentDateTime();
+    QElapsedTimer sinceStop;
+    sinceStop.start();
     web(hang ? NagiosSandbox::PauseWebServer : NagiosSandbox::StopWebServer);
     if (recoveredMeanwhile)
         setService(QStringLiteral("OK"));
-    // Failed polls: the first three are counted quietly, the fourth makes the
-    // profile fail. A poll that hangs only fails when the next one is due.
-    QSignalSpy messages(session, &ServerSession::sendInformation);
-    for (int i = 0; i < (hang ? 5 : 4); ++i) {
-        QVERIFY(QMetaObject::invokeMethod(session, "processTimer"));
-        QTest::qWait(hang ? 300 : 0);
-        if (!hang)
-            QTRY_VERIFY_WITH_TIMEOUT(session->isFailed() || i < 3, waitMs);
+    if (hang) {
+        // A request waiting longer than 10 s is told within 20 s.
+        QTRY_VERIFY2_WITH_TIMEOUT(agent.systemTrayIcon().toolTip().contains(
+                                      QLatin1String("\nSandbox: waiting for an answer since ")),
+                                  qPrintable(agent.systemTrayIcon().toolTip()), 20000 - int(sinceStop.elapsed()));
+        QVERIFY(!session->isFailed());
     }
-    QTRY_VERIFY_WITH_TIMEOUT(session->isFailed(), waitMs);
+    // Failed within 70 s of a hang (no answer for 60 s), within 30 s of
+    // refused connections (three failed tries: at once, after 5 s, after 10 s).
+    QTRY_VERIFY_WITH_TIMEOUT(session->isFailed(), (hang ? 70000 : 30000) - int(sinceStop.elapsed()));
     QCOMPARE(session->problemServicesCount(), 1);
+    // Since the first request that went unanswered: one sent after the stop,
+    // at most a period later.
+    const QDateTime since = session->noAnswerTime();
+    QVERIFY2(since >= stopped.addSecs(-1) && since <= stopped.addSecs(11), qPrintable(since.toString()));
+    const QString sinceText = since.toString(QStringLiteral("hh:mm"));
+    // One tray message says so at once, naming the profile and since when.
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0).at(1).value<ServerSession::InfoMessageType>(), ServerSession::ErrorMessage);
+    QVERIFY2(messages.at(0).at(0).toString().startsWith(
+                 QStringLiteral("Profile 'Sandbox' failed: no answer from the server since %1.\n").arg(sinceText)),
+             qPrintable(messages.at(0).at(0).toString()));
+    QTRY_VERIFY_WITH_TIMEOUT(shown.sessionBalloons.contains(messages.at(0).at(0).toString()), 10000);
 
     // What the user meets says that this is the last known state.
     const QString toolTip = agent.systemTrayIcon().toolTip();
-    QVERIFY2(QRegularExpression(QStringLiteral("\nSandbox: no answer since \\d\\d:\\d\\d \\(problems as of \\d\\d:\\d\\d\\)$"))
+    QVERIFY2(QRegularExpression(QStringLiteral("\nSandbox: no answer since %1 \\(problems as of \\d\\d:\\d\\d\\)$")
+                                    .arg(sinceText))
                  .match(toolTip)
                  .hasMatch(),
              qPrintable(toolTip));
@@ -369,11 +398,12 @@ void tst_CurrentStateNagios::outagesKeepTheLastKnownProblems()
     QVERIFY(agent.problemsWindow()->lastKnownNote()->isVisible());
     QVERIFY(agent.problemsWindow()->lastKnownNote()->text().contains(QLatin1String("'Sandbox'")));
 
-    // Back, with the same problems or one of them over.
+    // Back, with the same problems or one of them over: the session finds
+    // it by itself, retrying never later than its period.
     web(hang ? NagiosSandbox::ResumeWebServer : NagiosSandbox::StartWebServer);
-    poll(session);
     QTRY_VERIFY_WITH_TIMEOUT(!session->isFailed(), waitMs);
-    poll(session);
+    QVERIFY(finished.wait(waitMs));
+    QVERIFY(finished.wait(waitMs));
     QTest::qWait(1000);
     const QStringList expected = recoveredMeanwhile ? QStringList{"problem|CRITICAL", "recovery|Service UP"}
                                                     : QStringList{"problem|CRITICAL"};

@@ -226,10 +226,13 @@ void tst_HandledProblemsNagios::unreadableStatusDataKeepsTheProblems()
     QVERIFY2(m_nagios.setStatusDataReadable(false, &error), qPrintable(error));
     QTRY_COMPARE_WITH_TIMEOUT(messages.size(), messagesStart + 1, waitMs);
     PollingLog::uninstall();
-    QCOMPARE(messages.last().at(0).toString(),
+    // The failure names the profile and since when, then what went wrong.
+    const QString failure = messages.last().at(0).toString();
+    QVERIFY2(failure.startsWith(QLatin1String("Profile 'Sandbox' failed: no answer from the server since ")), qPrintable(failure));
+    QCOMPARE(failure.section(QLatin1Char('\n'), 1),
              QStringLiteral("Nagios answers: \"Error: Could not read host and service status information!\""));
     QCOMPARE(messages.last().at(1).value<ServerSession::InfoMessageType>(), ServerSession::ErrorMessage);
-    // Three polls only counted, the fourth told.
+    // Three bad answers in a row: counted, and the third makes it failed.
     QCOMPARE(PollingLog::lines().count(QStringLiteral("Inc httpErrorsCount")), 3);
     QVERIFY(session.isFailed());
 

@@ -210,11 +210,11 @@ void tst_IcingaEventReader::requestAsksForWhatChangesProblems()
                           QStringLiteral("AcknowledgementSet"), QStringLiteral("AcknowledgementCleared"),
                           QStringLiteral("DowntimeStarted"), QStringLiteral("DowntimeTriggered"),
                           QStringLiteral("DowntimeRemoved")}));
-    // The captured stream was asked with this very filter: the check result
-    // of an object that stayed OK is not in it.
-    const QJsonObject body = QJsonDocument::fromJson(IcingaEventReader::requestBody()).object();
-    QVERIFY(body.value(QLatin1String("filter")).toString().contains(QLatin1String("vars_before.state != 0")));
-    QVERIFY(!capturedStream().contains("PING OK - still fine"));
+    // No filter: the check results of objects that stay OK come too, as the
+    // stream's beat (and a server that wants a permission for filters takes it).
+    const QJsonDocument body = QJsonDocument::fromJson(IcingaEventReader::requestBody());
+    QVERIFY(body.isObject());
+    QVERIFY(body.object().isEmpty());
 }
 
 VIGITRAY_TEST_MAIN(tst_IcingaEventReader)

@@ -16,9 +16,16 @@
 #include "TestMain.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -58,6 +65,38 @@ const NagiosObjectInfo *find(const QList<NagiosObjectInfo> &records, const QStri
     return nullptr;
 }
 
+// A process and all its descendants (Icinga 2 runs as an umbrella process
+// with a worker that serves the API), read from /proc.
+QList<pid_t> processTree(pid_t root)
+{
+    QList<pid_t> tree{root};
+    QHash<pid_t, pid_t> parents;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toLongLong(&number));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, not ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            parents.insert(pid, pid_t(fields.at(1).toLongLong()));
+    }
+    for (qsizetype i = 0; i < tree.size(); ++i) {
+        for (auto it = parents.cbegin(); it != parents.cend(); ++it)
+            if (it.value() == tree.at(i))
+                tree.append(it.key());
+    }
+    return tree;
+}
+
+void signalAll(const QList<pid_t> &pids, int signal)
+{
+    for (pid_t pid : pids)
+        ::kill(pid, signal);
+}
+
 } // namespace
 
 class tst_IcingaSession : public QObject
@@ -73,6 +112,9 @@ private slots:
     void acknowledgedFromOutsideIsNoNews();
     void streamOpenedAgainAfterIcingaRestarts();
     void outageKeepsTheLastKnownProblems();
+    void stoppedIcingaFailsInSecondsAndComesBackLive();
+    void streamLinesAreDataObtained();
+    void hungIcingaIsNoticedByItsSilentStream();
     void commandsReachIcinga_data();
     void commandsReachIcinga();
     void wrongPasswordIsOneMessage();
@@ -308,6 +350,135 @@ void tst_IcingaSession::outageKeepsTheLastKnownProblems()
     QCOMPARE(describe(session.problemServices()), listed);
 }
 
+void tst_IcingaSession::stoppedIcingaFailsInSecondsAndComesBackLive()
+{
+    // A period of 5 minutes: the stream's drop is what tells.
+    ServerSession session(icinga.profile(IcingaSandbox::userVigitray, 300), true);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    QSignalSpy messages(&session, &ServerSession::sendInformation);
+    waitForFirstQuery(session, news);
+    QTRY_VERIFY_WITH_TIMEOUT(session.isLive(), generousMs);
+    const QStringList listed = describe(session.problemServices());
+    QTest::qWait(6000);
+    news.clear();
+    messages.clear();
+
+    // Stopped: failed within 90 s, told once, naming the profile and the
+    // time of the first request that went unanswered.
+    QString error;
+    const QDateTime stopped = QDateTime::currentDateTime();
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    QVERIFY2(icinga.pause(&error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(session.isFailed(), 90000 - int(sinceStop.elapsed()));
+    QVERIFY(!session.isLive());
+    const QDateTime since = session.noAnswerTime();
+    QVERIFY2(since >= stopped.addSecs(-1) && since <= QDateTime::currentDateTime(), qPrintable(since.toString()));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0).at(1).value<ServerSession::InfoMessageType>(), ServerSession::ErrorMessage);
+    const QString failure = messages.at(0).at(0).toString();
+    QVERIFY2(failure.startsWith(QStringLiteral("Profile 'Icinga' failed: no answer from the server since %1.\n")
+                                    .arg(since.toString(QStringLiteral("hh:mm")))),
+             qPrintable(failure));
+    QCOMPARE(describe(session.problemServices()), listed);
+
+    // Started again: the stream reopens, the return is told once, nothing
+    // is announced again.
+    QVERIFY2(icinga.resume(&error), qPrintable(error));
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    // A change 10 s after the start is announced within 15 s.
+    QTest::qWait(qMax(0, 10000 - int(sinceStart.elapsed())));
+    QVERIFY2(icinga.setServiceState(IcingaSandbox::hostDbPrimary, QStringLiteral("ping"), QStringLiteral("CRITICAL"),
+                                    QStringLiteral("PING CRITICAL - lost"), &error),
+             qPrintable(error));
+    QElapsedTimer sinceChange;
+    sinceChange.start();
+    QTRY_VERIFY_WITH_TIMEOUT(announced(news).contains(QStringLiteral("0 ping:DB-Primary CRITICAL")), 15000);
+    qInfo("change announced %lld ms after it was made, %lld ms after the start", qlonglong(sinceChange.elapsed()),
+          qlonglong(sinceStart.elapsed()));
+    QVERIFY(!session.isFailed());
+    QTRY_VERIFY_WITH_TIMEOUT(session.isLive(), generousMs);
+    QCOMPARE(announced(news), QStringList{QStringLiteral("0 ping:DB-Primary CRITICAL")});
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.at(1).at(0).toString(), QStringLiteral("Connection with the server is established."));
+    QVERIFY(!session.noAnswerTime().isValid());
+
+    // Put back for the other tests.
+    QVERIFY2(icinga.setServiceState(IcingaSandbox::hostDbPrimary, QStringLiteral("ping"), QStringLiteral("OK"), QString(), &error),
+             qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(announced(news).contains(QStringLiteral("1 ping:DB-Primary CRITICAL")), generousMs);
+}
+
+void tst_IcingaSession::streamLinesAreDataObtained()
+{
+    ServerSession session(icinga.profile(IcingaSandbox::userVigitray, 300), true);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    waitForFirstQuery(session, news);
+    QTRY_VERIFY_WITH_TIMEOUT(session.isLive(), generousMs);
+    QTest::qWait(6000);
+    QSignalSpy polls(&session, &ServerSession::pollFinished);
+    news.clear();
+    const QDateTime before = session.lastAnswerTime();
+    QVERIFY(before.isValid());
+
+    // The check result of an object that is OK and stays OK: no news, but
+    // the stream's beat, and the data is as of then.
+    QString error;
+    QVERIFY2(icinga.setServiceState(IcingaSandbox::hostWeb01, QStringLiteral("ping"), QStringLiteral("OK"), QString(), &error),
+             qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(session.lastAnswerTime() > before, streamBoundMs);
+    QCOMPARE(polls.size(), 0);
+    QCOMPARE(announced(news), QStringList());
+    QVERIFY(session.isLive());
+}
+
+void tst_IcingaSession::hungIcingaIsNoticedByItsSilentStream()
+{
+    // A period of 5 minutes, and a server that hangs without closing
+    // anything: only the stream's silence can tell before the next poll.
+    ServerSession session(icinga.profile(IcingaSandbox::userVigitray, 300), true);
+    QSignalSpy news(&session, &ServerSession::newDataAvailable);
+    QSignalSpy messages(&session, &ServerSession::sendInformation);
+    waitForFirstQuery(session, news);
+    QTRY_VERIFY_WITH_TIMEOUT(session.isLive(), generousMs);
+    // Two results of one object a moment apart teach the stream's pace (a
+    // silence of at least a minute is allowed whatever it is).
+    QString error;
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(icinga.setServiceState(IcingaSandbox::hostWeb01, QStringLiteral("ping"), QStringLiteral("OK"),
+                                        QString(), &error),
+                 qPrintable(error));
+        QTest::qWait(1500);
+    }
+    QTest::qWait(6000);
+    news.clear();
+    messages.clear();
+
+    QFile pidFile(icinga.dir() + QStringLiteral("/run/icinga2.pid"));
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(pidFile.readAll().trimmed().toLongLong());
+    QVERIFY(pid > 1);
+    const QList<pid_t> daemon = processTree(pid);
+    QVERIFY(daemon.size() >= 2);
+    signalAll(daemon, SIGSTOP);
+    const auto resume = qScopeGuard([daemon] { signalAll(daemon, SIGCONT); });
+    QElapsedTimer sinceHang;
+    sinceHang.start();
+    // The silent stream is opened again with a poll, which gets no answer:
+    // failed long before the poll of the period would have been sent.
+    QTRY_VERIFY_WITH_TIMEOUT(session.isFailed(), 200000);
+    qInfo("failed %lld ms after Icinga hung", qlonglong(sinceHang.elapsed()));
+    QCOMPARE(messages.size(), 1);
+
+    // Going on again: back, nothing announced again, the stream live.
+    signalAll(daemon, SIGCONT);
+    QTRY_VERIFY_WITH_TIMEOUT(!session.isFailed(), 2 * generousMs);
+    QTRY_VERIFY_WITH_TIMEOUT(session.isLive(), 2 * generousMs);
+    QCOMPARE(announced(news), QStringList());
+    QCOMPARE(messages.size(), 2);
+}
+
 void tst_IcingaSession::commandsReachIcinga_data()
 {
     QTest::addColumn<int>("kind");
@@ -325,7 +496,10 @@ void tst_IcingaSession::commandsReachIcinga()
     ServerSession session(icinga.profile(), true);
     QSignalSpy news(&session, &ServerSession::newDataAvailable);
     waitForFirstQuery(session, news);
-    const NagiosObjectInfo *web01Http = find(session.problemServices(), QStringLiteral("HTTP:web01"));
+    // A copy of the list: the record must outlive the statement (the stream
+    // goes on changing what the session holds).
+    const QList<NagiosObjectInfo> services = session.problemServices();
+    const NagiosObjectInfo *web01Http = find(services, QStringLiteral("HTTP:web01"));
     QVERIFY(web01Http);
     const double before = icinga.attribute(IcingaSandbox::hostWeb01, QStringLiteral("HTTP"), attribute).toDouble();
 

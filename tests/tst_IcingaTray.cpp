@@ -273,6 +273,12 @@ void tst_IcingaTray::startAndWaitForProblems(Vigitray &agent)
     QTRY_VERIFY2_WITH_TIMEOUT(session->problemHosts().size() == 1 && session->problemServices().size() == 4,
                               qPrintable(agent.systemTrayIcon().toolTip()), generousMs);
     QVERIFY(!session->isFailed());
+    // The event stream is open and working: the data is live.
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        QRegularExpression(QStringLiteral("\nData obtained: \\d\\d:\\d\\d:\\d\\d \\S+ \\(live\\)"))
+            .match(agent.systemTrayIcon().toolTip())
+            .hasMatch(),
+        qPrintable(agent.systemTrayIcon().toolTip()), generousMs);
 }
 
 // Left click on the tray icon with the real mouse; in the object list the

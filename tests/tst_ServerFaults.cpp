@@ -3,12 +3,17 @@
 // login and error pages, send huge or endless bodies. The session must report
 // each the way its error rules say, keep polling, and never block the GUI
 // thread or exhaust memory.
+#include "FakeHttpServer.h"
 #include "ServerConfig.h"
 #include "ServerSession.h"
 #include "TestMain.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -17,6 +22,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -117,21 +123,20 @@ private:
                       + QByteArray::number(body.size()) + "\r\n" + extraHeaders + "\r\n" + body);
     }
 
-    // About 200 MiB a second, fast enough to reach the limit in moments and
-    // slow enough that the reading side is never left with gigabytes in
-    // flight when a loaded machine slows it down.
+    // As fast as loopback takes it: a new chunk whenever the socket has
+    // sent some, a few of them queued at most on this side.
     static void feedForever(QTcpSocket *socket)
     {
         static const QByteArray chunk = [] {
             const QByteArray data(1024 * 1024, 'y');
             return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
         }();
-        auto *pump = new QTimer(socket);
-        connect(pump, &QTimer::timeout, socket, [socket] {
-            if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 8 * 1024 * 1024)
+        const auto pour = [socket] {
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * 1024 * 1024)
                 socket->write(chunk);
-        });
-        pump->start(5);
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, pour);
+        pour();
     }
 
     Fault fault;
@@ -150,6 +155,62 @@ void countErrors(QtMsgType type, const QMessageLogContext &context, const QStrin
         previousHandler(type, context, message);
 }
 
+// "Profile 'Faulty' failed: no answer from the server since 21:05." and,
+// on the next line, the reason; the reason, or the whole text when that
+// heading is missing.
+QString failureReason(const QString &text)
+{
+    const QString heading = QStringLiteral("Profile 'Faulty' failed: no answer from the server since ");
+    const qsizetype end = text.indexOf(QLatin1Char('\n'));
+    return text.startsWith(heading) && end > 0 ? text.mid(end + 1) : text;
+}
+
+// A field of /proc/self/status ("VmRSS", "VmHWM", "RssAnon") in KiB; -1
+// when the kernel does not tell.
+qint64 statusKib(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Loads every core with a busy loop of its own, for as long as it lives.
+class BusyLoops
+{
+public:
+    explicit BusyLoops(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto *loop = new QProcess;
+            loop->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            loops.emplace_back(loop);
+        }
+    }
+    ~BusyLoops()
+    {
+        for (const auto &loop : loops) {
+            loop->kill();
+            loop->waitForFinished(5000);
+        }
+    }
+    bool running() const
+    {
+        for (const auto &loop : loops)
+            if (loop->state() != QProcess::Running && !loop->waitForStarted(5000))
+                return false;
+        return true;
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> loops;
+};
+
 ServerConfig configFor(quint16 port)
 {
     ServerConfig config;
@@ -160,6 +221,7 @@ ServerConfig configFor(quint16 port)
     config.UseHTTPAuth = true;
     config.Login = QStringLiteral("nagiosadmin");
     config.Password = QStringLiteral("wrong");
+    config.RequestTimeout = 3;
     config.EnableSrvcsMonitoring = false; // one request per poll keeps the counting plain
     config.applyEffectiveValues();
     config.ConfigValid = true;
@@ -191,21 +253,20 @@ private slots:
 void tst_ServerFaults::countedThenReported_data()
 {
     QTest::addColumn<int>("fault");
-    QTest::addColumn<int>("ticksPerPoll");
     QTest::addColumn<QString>("message");
     const QString timedOut = QStringLiteral(
         "HTTP error ocurred: connection is timed out.\nMonitoring for this profile is impossible.");
-    // With a 15 s period a poll that never ends is given up at the second tick.
-    QTest::newRow("accepts and never answers") << int(Fault::NeverAnswer) << 2 << timedOut;
-    QTest::newRow("headers, then stalls mid-body") << int(Fault::StallMidBody) << 2 << timedOut;
-    QTest::newRow("closes mid-body") << int(Fault::CloseMidBody) << 1
+    // A request that gets nothing for RequestTimeout (3 s here) is given up.
+    QTest::newRow("accepts and never answers") << int(Fault::NeverAnswer) << timedOut;
+    QTest::newRow("headers, then stalls mid-body") << int(Fault::StallMidBody) << timedOut;
+    QTest::newRow("closes mid-body") << int(Fault::CloseMidBody)
                                      << QStringLiteral("During the execution of the query\nan error occurred:\n'");
     QTest::newRow("redirect to a login page")
-        << int(Fault::RedirectToLogin) << 1
+        << int(Fault::RedirectToLogin)
         << QStringLiteral("HTTP error ocurred: server '127.0.0.1' return error 302\n"
                           "Monitoring for this profile is impossible.");
     QTest::newRow("HTML error page")
-        << int(Fault::ErrorPage503) << 1
+        << int(Fault::ErrorPage503)
         << QStringLiteral("HTTP error ocurred: server '127.0.0.1' return error 503\n"
                           "Monitoring for this profile is impossible.");
 }
@@ -213,41 +274,36 @@ void tst_ServerFaults::countedThenReported_data()
 void tst_ServerFaults::countedThenReported()
 {
     QFETCH(int, fault);
-    QFETCH(int, ticksPerPoll);
     QFETCH(QString, message);
 
     FaultyServer server{Fault(fault)};
     QVERIFY(server.listen(QHostAddress::LocalHost));
-    ServerSession session(configFor(server.serverPort()), true);
+    // The period is far away: the session's own retries (after 5 s, then
+    // 10 s) make the tries.
+    ServerConfig config = configFor(server.serverPort());
+    config.RequestPeriod = 600;
+    ServerSession session(config, true);
     QSignalSpy info(&session, &ServerSession::sendInformation);
     QSignalSpy news(&session, &ServerSession::newDataAvailable);
 
-    // Three errors are only counted; the fourth is reported, once.
+    // Three failed tries in a row: the profile has failed, told once.
     const int countedBefore = countedErrors;
-    const auto errorsSeen = [&] { return countedErrors - countedBefore + int(info.size()); };
-    for (int poll = 1; poll <= 4; ++poll) {
-        // A poll that never ends is given up at the second 15 s tick, which
-        // also sends the next one; others fail by themselves.
-        for (int i = 1; i < ticksPerPoll; ++i)
-            tick(session);
-        if (ticksPerPoll > 1)
-            tick(session);
-        QTRY_COMPARE_WITH_TIMEOUT(errorsSeen(), poll, 20000);
-        if (ticksPerPoll == 1 && poll < 4)
-            tick(session);
-    }
+    QTRY_COMPARE_WITH_TIMEOUT(info.size(), 1, 90000);
     QCOMPARE(countedErrors - countedBefore, 3);
-    QCOMPARE(info.size(), 1);
+    QCOMPARE(server.requests, 3);
     QCOMPARE(info.at(0).at(1).value<ServerSession::InfoMessageType>(), ServerSession::ErrorMessage);
-    QVERIFY2(info.at(0).at(0).toString().startsWith(message), qPrintable(info.at(0).at(0).toString()));
+    const QString text = info.at(0).at(0).toString();
+    QVERIFY2(text.startsWith(QLatin1String("Profile 'Faulty' failed: no answer from the server since ")),
+             qPrintable(text));
+    QVERIFY2(failureReason(text).startsWith(message), qPrintable(text));
     QVERIFY(session.isFailed());
     QVERIFY(session.isRunning()); // it goes on polling
     QVERIFY(news.isEmpty());
 
     // Further failures stay silent until the server works again.
-    for (int i = 0; i < ticksPerPoll; ++i)
-        tick(session);
-    QTest::qWait(300);
+    tick(session);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests, 4, 20000);
+    QTest::qWait(4000);
     QCOMPARE(info.size(), 1);
 }
 
@@ -287,9 +343,10 @@ void tst_ServerFaults::hugePageIsReadWhole()
 
 void tst_ServerFaults::endlessBodyEndsAsAnError()
 {
-    // The body pours in from a thread of its own: fed from the thread the
-    // session reads in, it competed with the reading it is meant to flood,
-    // and a poll could stall there for minutes.
+    // The body pours in from a thread of its own, as fast as loopback takes
+    // it, while busy loops load every core.
+    const BusyLoops busy(QThread::idealThreadCount());
+    QVERIFY(busy.running());
     QThread serverThread;
     serverThread.start();
     QObject anchor;
@@ -310,38 +367,73 @@ void tst_ServerFaults::endlessBodyEndsAsAnError()
         serverThread.wait();
     });
     QVERIFY(port != 0);
-    // The test drives the polls itself. With the usual period the session's
-    // own timer gives a poll up as timed out after 30 s, which a busy machine
-    // can need before 256 MiB have come in: then only the cap ends a body,
-    // however long it takes.
+
+    // A smaller cap than the program's 256 MiB, so that three tries take
+    // moments; the rule is the same.
+    const qint64 defaultCap = ServerSession::maxPageBytes;
+    const auto restoreCap = qScopeGuard([defaultCap] { ServerSession::maxPageBytes = defaultCap; });
+    ServerSession::maxPageBytes = qint64(32) * 1024 * 1024;
+    const qint64 allowedKib = (ServerSession::maxPageBytes + qint64(64) * 1024 * 1024) / 1024;
+
+    // The network code the session uses is loaded first (a request to a
+    // port nobody listens on), so that the libraries it maps do not count.
+    {
+        QNetworkAccessManager manager;
+        QNetworkReply *reply = manager.get(
+            QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(FakeHttpServer::refusedPort()))));
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 30000);
+        delete reply;
+    }
+    // The peak resident size is measured from here (writing 5 to clear_refs
+    // resets the kernel's high-water mark).
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    QVERIFY2(clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1, "cannot reset VmHWM");
+    clearRefs.close();
+    const qint64 baseRss = statusKib("VmRSS");
+    const qint64 baseAnon = statusKib("RssAnon");
+    QVERIFY(baseRss > 0 && baseAnon > 0);
+
+    // The test waits; the session retries by itself (after 5 s, then 10 s).
     ServerConfig config = configFor(port);
-    config.RequestPeriod = 24 * 3600;
+    config.RequestPeriod = 600;
     ServerSession session(config, true);
     QSignalSpy info(&session, &ServerSession::sendInformation);
 
-    // The GUI thread keeps running while the body pours in.
+    // The GUI thread keeps running while the body pours in, and the
+    // anonymous memory is looked at all the while. It is also kept busy
+    // most of the time, as on a loaded desktop: Qt's network thread then
+    // reads on by itself, as far as its read buffer lets it.
     int heartbeats = 0;
+    qint64 peakAnon = baseAnon;
     QTimer heartbeat;
-    connect(&heartbeat, &QTimer::timeout, this, [&heartbeats] { ++heartbeats; });
-    heartbeat.start(50);
+    connect(&heartbeat, &QTimer::timeout, this, [&] {
+        ++heartbeats;
+        peakAnon = qMax(peakAnon, statusKib("RssAnon"));
+        QThread::msleep(40);
+    });
+    heartbeat.start(10);
 
-    // Each poll's body is given up at the limit; the fourth time is reported.
     const int countedBefore = countedErrors;
     QElapsedTimer clock;
     clock.start();
-    for (int poll = 1; poll <= 4; ++poll) {
-        QTRY_COMPARE_WITH_TIMEOUT(countedErrors - countedBefore + int(info.size()), poll, 120000);
+    for (int poll = 1; poll <= 3; ++poll) {
+        QTRY_VERIFY_WITH_TIMEOUT(countedErrors - countedBefore >= poll, 120000);
         qInfo("poll %d given up after %lld ms", poll, qlonglong(clock.restart()));
-        if (poll < 4)
-            tick(session);
     }
-    QCOMPARE(info.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(info.size(), 1, 30000);
     QCOMPARE(info.at(0).at(1).value<ServerSession::InfoMessageType>(), ServerSession::ErrorMessage);
-    QCOMPARE(info.at(0).at(0).toString(),
-             QStringLiteral("HTTP error ocurred: the server's page is larger than 256 MiB.\n"
+    QCOMPARE(failureReason(info.at(0).at(0).toString()),
+             QStringLiteral("HTTP error ocurred: the server's page is larger than 32 MiB.\n"
                             "Monitoring for this profile is impossible."));
-    QVERIFY(heartbeats > 10);
     QVERIFY(session.isRunning());
+    QVERIFY(heartbeats > 10);
+
+    const qint64 peakRss = statusKib("VmHWM");
+    qInfo("resident: %lld KiB before, peak %lld KiB; anonymous: %lld KiB before, peak %lld KiB seen; "
+          "allowed growth %lld KiB",
+          qlonglong(baseRss), qlonglong(peakRss), qlonglong(baseAnon), qlonglong(peakAnon), qlonglong(allowedKib));
+    QVERIFY2(peakRss - baseRss < allowedKib, qPrintable(QString::number(peakRss - baseRss)));
+    QVERIFY2(peakAnon - baseAnon < allowedKib, qPrintable(QString::number(peakAnon - baseAnon)));
 }
 
 VIGITRAY_TEST_MAIN(tst_ServerFaults)

@@ -10,6 +10,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QSslConfiguration>
@@ -105,6 +106,18 @@ int kindCount(const QSignalSpy &spy, ServerSession::InfoMessageType kind)
 
 const QString established = QStringLiteral("Connection with the server is established.");
 
+// A failure is told as "Profile 'NAME' failed: no answer from the server
+// since HH:MM." and, on the next line, what went wrong: that reason.
+QString reasonAt(const QSignalSpy &spy, int index, const QString &profile = QStringLiteral("Test"))
+{
+    const QString text = textAt(spy, index);
+    const QRegularExpression head(
+        QStringLiteral("^Profile '%1' failed: no answer from the server since \\d\\d:\\d\\d\\.\n")
+            .arg(QRegularExpression::escape(profile)));
+    const QRegularExpressionMatch match = head.match(text);
+    return match.hasMatch() ? text.mid(match.capturedLength()) : QStringLiteral("(no failure heading) ") + text;
+}
+
 } // namespace
 
 class tst_ServerSession : public QObject
@@ -133,8 +146,8 @@ private slots:
     void transportErrors_data();
     void transportErrors();
     void failedTlsHandshakeIsUnidentified();
-    void stillConnecting_data();
-    void stillConnecting();
+    void unansweredRequestsAreGivenUp();
+    void hangingRequestWaitsThenFailsByTime();
     void pagesThatAreNotStatusPages_data();
     void pagesThatAreNotStatusPages();
 
@@ -374,7 +387,7 @@ void tst_ServerSession::binaryGarbageIsNoStatusPage()
         tick(session);
     }
     QTRY_COMPARE_WITH_TIMEOUT(info.size(), 1, 10000);
-    QCOMPARE(textAt(info, 0), QStringLiteral("The server's answer is not a Nagios status page."));
+    QCOMPARE(reasonAt(info, 0), QStringLiteral("The server's answer is not a Nagios status page."));
     QCOMPARE(news.size(), 0);
 }
 
@@ -409,7 +422,7 @@ void tst_ServerSession::refusedConnectionsAreCountedThenReportedOnce()
 
     QTRY_COMPARE_WITH_TIMEOUT(info.size(), 1, 20000);
     QCOMPARE(kindAt(info, 0), ServerSession::ErrorMessage);
-    QCOMPARE(textAt(info, 0),
+    QCOMPARE(reasonAt(info, 0),
              QStringLiteral("During the execution of the query\nan error occurred:\n'Connection refused'"));
     QCOMPARE(g_pollingLog.mid(1, 4), (QStringList{"Inc httpErrorsCount", "Inc httpErrorsCount",
                                                   "Inc httpErrorsCount", "Processing error"}));
@@ -547,7 +560,7 @@ void tst_ServerSession::statusCodes()
     QTRY_COMPARE_WITH_TIMEOUT(info.size(), 1, 10000);
     QCOMPARE(nagios.server.requestCount(), 4);
     QCOMPARE(kindAt(info, 0), ServerSession::ErrorMessage);
-    QCOMPARE(textAt(info, 0), QStringLiteral("HTTP error ocurred: server '127.0.0.1' return error %1\n"
+    QCOMPARE(reasonAt(info, 0), QStringLiteral("HTTP error ocurred: server '127.0.0.1' return error %1\n"
                                              "Monitoring for this profile is impossible.")
                                   .arg(status));
     QCOMPARE(g_pollingLog.count(QStringLiteral("HTTP code: %1").arg(status)), 4);
@@ -600,7 +613,7 @@ void tst_ServerSession::transportErrors()
     for (const FakeHttpServer::Request &request : server.requests())
         QCOMPARE(request.target, hostsTarget);
     QCOMPARE(kindAt(info, 0), ServerSession::ErrorMessage);
-    QCOMPARE(textAt(info, 0), text);
+    QCOMPARE(reasonAt(info, 0), text);
 }
 
 void tst_ServerSession::failedTlsHandshakeIsUnidentified()
@@ -622,68 +635,95 @@ void tst_ServerSession::failedTlsHandshakeIsUnidentified()
     }
     QTRY_COMPARE_WITH_TIMEOUT(info.size(), 1, 10000);
     QCOMPARE(kindAt(info, 0), ServerSession::ErrorMessage);
-    QCOMPARE(textAt(info, 0), QStringLiteral("HTTP error ocurred: unidentified error.\n"
+    QCOMPARE(reasonAt(info, 0), QStringLiteral("HTTP error ocurred: unidentified error.\n"
                                              "Monitoring for this profile is impossible."));
 }
 
-void tst_ServerSession::stillConnecting_data()
+void tst_ServerSession::unansweredRequestsAreGivenUp()
 {
-    QTest::addColumn<int>("period");
-    QTest::addColumn<QList<bool>>("errorAtTick");
-
-    // The time-out error comes once the ticks that found the poll unanswered
-    // add up to 30 s or more.
-    QTest::newRow("15 s: every second tick") << 15 << QList<bool>{false, true, false, true, false, true, false, true};
-    QTest::newRow("60 s: every tick") << 60 << QList<bool>{true, true, true, true};
-    QTest::newRow("10 s: every third tick")
-        << 10 << QList<bool>{false, false, true, false, false, true, false, false, true, false, false, true};
-}
-
-void tst_ServerSession::stillConnecting()
-{
-    QFETCH(int, period);
-    QFETCH(QList<bool>, errorAtTick);
-
     FakeHttpServer server;
     QVERIFY(server.listenLocal());
     server.setHandler([](const FakeHttpServer::Request &) { return FakeHttpServer::Response::hold(); });
-    ServerConfig config = configFor(server.port(), period);
+    // A period far away: only the retries poll.
+    ServerConfig config = configFor(server.port(), 600);
+    config.RequestTimeout = 2;
+    config.EnableSrvcsMonitoring = false;
     ServerSession session(config, false);
     QSignalSpy info(&session, &ServerSession::sendInformation);
+    const QDateTime started = QDateTime::currentDateTime();
     session.start();
     QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(), 1, 10000);
 
-    int errors = 0;
-    for (int i = 0; i < errorAtTick.size(); ++i) {
-        tick(session);
-        if (errorAtTick.at(i)) {
-            ++errors;
-            // The poll given up is replaced by a fresh one: never more than
-            // one request waits.
-            QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(), 1 + errors, 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(server.heldCount(), 1, 10000);
-        } else {
-            QTest::qWait(50);
-            QCOMPARE(server.requestCount(), 1 + errors);
-        }
-    }
-    QCOMPARE(g_pollingLog.count(QStringLiteral("Inc httpErrorsCount")), 3);
-    QCOMPARE(info.size(), 1);
-    QCOMPARE(kindAt(info, 0), ServerSession::ErrorMessage);
-    QCOMPARE(textAt(info, 0), QStringLiteral("HTTP error ocurred: connection is timed out.\n"
-                                             "Monitoring for this profile is impossible."));
+    // A tick while the request waits sends nothing more: never more than one
+    // request waits.
+    tick(session);
+    QTest::qWait(50);
+    QCOMPARE(server.requestCount(), 1);
 
-    // Late answers: only the poll in flight counts.
+    // Each request is given up after RequestTimeout, and tried again soon
+    // (5 s, then 10 s): the third in a row makes the profile failed.
+    QTRY_COMPARE_WITH_TIMEOUT(info.size(), 1, 60000);
+    QCOMPARE(server.requestCount(), 3);
+    QCOMPARE(g_pollingLog.count(QStringLiteral("Inc httpErrorsCount")), 3);
+    QCOMPARE(kindAt(info, 0), ServerSession::ErrorMessage);
+    QCOMPARE(reasonAt(info, 0), QStringLiteral("HTTP error ocurred: connection is timed out.\n"
+                                               "Monitoring for this profile is impossible."));
+    // Since the first request went out, not since it was given up.
+    QVERIFY(session.isFailed());
+    QVERIFY(qAbs(session.noAnswerTime().secsTo(started)) <= 1);
+    QVERIFY(textAt(info, 0).contains(session.noAnswerTime().toString(QStringLiteral("hh:mm"))));
+
+    // Late answers: only the request in flight counts.
     QSignalSpy news(&session, &ServerSession::newDataAvailable);
-    server.setHandler([](const FakeHttpServer::Request &request) {
-        return FakeHttpServer::Response::page(isHostsRequest(request) ? hostsPage({"stale"})
-                                                                      : servicesPage({}));
+    QTRY_COMPARE_WITH_TIMEOUT(server.heldCount() >= 1, true, 30000);
+    server.setHandler([](const FakeHttpServer::Request &) {
+        return FakeHttpServer::Response::page(hostsPage({"stale"}));
     });
     server.releaseHeld(FakeHttpServer::Response::page(hostsPage({"current"})));
-    QTRY_COMPARE_WITH_TIMEOUT(news.size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(news.size(), 1, 10000);
     QCOMPARE(names(newsAt(news, 0)), QStringList{"0 current"});
     QTRY_COMPARE_WITH_TIMEOUT(info.size(), 2, 10000);
     QCOMPARE(textAt(info, 1), established);
+    QVERIFY(!session.noAnswerTime().isValid());
+}
+
+void tst_ServerSession::hangingRequestWaitsThenFailsByTime()
+{
+    FakeHttpServer server;
+    QVERIFY(server.listenLocal());
+    server.setHandler([](const FakeHttpServer::Request &) { return FakeHttpServer::Response::hold(); });
+    ServerConfig config = configFor(server.port(), 600);
+    config.FailAfterSeconds = 14;
+    ServerSession session(config, false);
+    QSignalSpy info(&session, &ServerSession::sendInformation);
+    QSignalSpy updated(&session, &ServerSession::problemsUpdated);
+    const QDateTime started = QDateTime::currentDateTime();
+    session.start();
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(), 1, 10000);
+    QVERIFY(!session.waitingSince().isValid());
+
+    // Waiting is told after 10 s (problemsUpdated refreshes the tool tip),
+    // with the time the request went out.
+    QTRY_VERIFY_WITH_TIMEOUT(session.waitingSince().isValid(), 20000);
+    QVERIFY(!updated.isEmpty());
+    QVERIFY(qAbs(session.waitingSince().secsTo(started)) <= 1);
+    QVERIFY(!session.isFailed());
+    QCOMPARE(info.size(), 0);
+
+    // No answer for FailAfterSeconds: failed, though no try has failed yet.
+    QTRY_VERIFY_WITH_TIMEOUT(session.isFailed(), 30000);
+    QCOMPARE(g_pollingLog.count(QStringLiteral("Inc httpErrorsCount")), 0);
+    QCOMPARE(info.size(), 1);
+    QCOMPARE(kindAt(info, 0), ServerSession::ErrorMessage);
+    QCOMPARE(reasonAt(info, 0), QStringLiteral("HTTP error ocurred: connection is timed out.\n"
+                                               "Monitoring for this profile is impossible."));
+    QVERIFY(qAbs(session.noAnswerTime().secsTo(started)) <= 1);
+    // Failed is no longer "waiting".
+    QVERIFY(!session.waitingSince().isValid());
+
+    // The request is given up after RequestTimeout (30 s): counted, not told again.
+    QTRY_COMPARE_WITH_TIMEOUT(g_pollingLog.count(QStringLiteral("Inc httpErrorsCount")), 1, 40000);
+    QCOMPARE(info.size(), 1);
 }
 
 void tst_ServerSession::pagesThatAreNotStatusPages_data()
@@ -731,10 +771,11 @@ void tst_ServerSession::pagesThatAreNotStatusPages()
         QTRY_COMPARE_WITH_TIMEOUT(g_pollingLog.count(QStringLiteral("Not a status page from \"Test\"")), poll, 10000);
         QTest::qWait(50);
         QCOMPARE(nagios.server.requestCount(), requests + 1);
-        QCOMPARE(info.size(), poll < 4 ? 1 : 2);
+        // The third bad answer in a row makes the profile failed.
+        QCOMPARE(info.size(), poll < 3 ? 1 : 2);
     }
     QCOMPARE(kindAt(info, 1), ServerSession::ErrorMessage);
-    QCOMPARE(textAt(info, 1), message);
+    QCOMPARE(reasonAt(info, 1), message);
     QVERIFY(session.isFailed());
     QCOMPARE(news.size(), 2);
     QCOMPARE(session.problemHostsCount(), 1);
@@ -1039,7 +1080,8 @@ void tst_ServerSession::twoSessionsNameTheProfile()
     QCOMPARE(ServerSession::activeSessionsCount, 2);
 
     QTRY_COMPARE_WITH_TIMEOUT(failingInfo.size(), 1, 20000);
-    QVERIFY2(textAt(failingInfo, 0).startsWith(QLatin1String("Profile 'Failing'\nDuring the execution")),
+    // The failure names its profile itself, with one profile as with several.
+    QVERIFY2(reasonAt(failingInfo, 0, QStringLiteral("Failing")).startsWith(QLatin1String("During the execution")),
              qPrintable(textAt(failingInfo, 0)));
     QCOMPARE(ServerSession::failedSessionsCount, 1);
 
@@ -1178,7 +1220,7 @@ void tst_ServerSession::jsonSourceNeverReadsThePages()
     }
     QTRY_COMPARE_WITH_TIMEOUT(info.size(), 1, 10000);
     QCOMPARE(kindAt(info, 0), ServerSession::ErrorMessage);
-    QCOMPARE(textAt(info, 0), QStringLiteral("The server's answer is not the JSON status of Nagios (statusjson.cgi)."));
+    QCOMPARE(reasonAt(info, 0), QStringLiteral("The server's answer is not the JSON status of Nagios (statusjson.cgi)."));
     QCOMPARE(nagios.jsonRequests(), nagios.server.requestCount());
     QCOMPARE(news.size(), 0);
 }

@@ -73,6 +73,8 @@ ServerConfig unusualRecord()
     c.AnnounceWorsening = true;
     c.CACertificate = QStringLiteral("/etc/icinga2/pki/ca.crt");
     c.IcingaWebUrl = QStringLiteral("https://mon.example.org/icingaweb2/");
+    c.FailAfterSeconds = 90;
+    c.RequestTimeout = 45;
     return c;
 }
 
@@ -100,6 +102,8 @@ private slots:
     void dataSourceKey();
     void serverTypeKey_data();
     void serverTypeKey();
+    void timeLimitKeys_data();
+    void timeLimitKeys();
 };
 
 void tst_SettingsStore::everyFieldSurvivesWriteAndRead()
@@ -374,6 +378,53 @@ void tst_SettingsStore::serverTypeKey()
     // The API's port is kept where an HTTPS port is.
     if (read.ServerType == ServerConfig::Icinga2Server)
         QCOMPARE(s.value(QStringLiteral("NagiosServers/1/HTTPSPort")).toString(), port);
+}
+
+void tst_SettingsStore::timeLimitKeys_data()
+{
+    QTest::addColumn<QVariant>("storedFailAfter");
+    QTest::addColumn<QVariant>("storedTimeout");
+    QTest::addColumn<int>("failAfter");
+    QTest::addColumn<int>("timeout");
+
+    QTest::newRow("a profile stored without them: the defaults") << QVariant() << QVariant() << 60 << 30;
+    QTest::newRow("as stored") << QVariant(120) << QVariant(15) << 120 << 15;
+    QTest::newRow("below the range: the lowest") << QVariant(1) << QVariant(0) << 10 << 5;
+    QTest::newRow("above the range: the highest") << QVariant(99999) << QVariant(-3) << 3600 << 5;
+    QTest::newRow("no number: the defaults") << QVariant(QStringLiteral("soon")) << QVariant(QStringLiteral(""))
+                                             << 60 << 30;
+}
+
+void tst_SettingsStore::timeLimitKeys()
+{
+    QFETCH(QVariant, storedFailAfter);
+    QFETCH(QVariant, storedTimeout);
+    {
+        QSettings s = store();
+        s.beginWriteArray(QStringLiteral("NagiosServers"), 1);
+        s.setArrayIndex(0);
+        s.setValue(QStringLiteral("ProfileName"), QStringLiteral("p"));
+        if (storedFailAfter.isValid())
+            s.setValue(QStringLiteral("FailAfterSeconds"), storedFailAfter);
+        if (storedTimeout.isValid())
+            s.setValue(QStringLiteral("RequestTimeout"), storedTimeout);
+        s.endArray();
+    }
+    QSettings s = store();
+    s.beginReadArray(QStringLiteral("NagiosServers"));
+    s.setArrayIndex(0);
+    const ServerConfig read = SettingsStore::readServerConfig(s);
+    s.endArray();
+    QTEST(read.FailAfterSeconds, "failAfter");
+    QTEST(read.RequestTimeout, "timeout");
+
+    // Written back as read.
+    s.beginWriteArray(QStringLiteral("NagiosServers"), 1);
+    s.setArrayIndex(0);
+    SettingsStore::writeServerConfig(s, read);
+    s.endArray();
+    QTEST(s.value(QStringLiteral("NagiosServers/1/FailAfterSeconds")).toInt(), "failAfter");
+    QTEST(s.value(QStringLiteral("NagiosServers/1/RequestTimeout")).toInt(), "timeout");
 }
 
 VIGITRAY_TEST_MAIN(tst_SettingsStore)

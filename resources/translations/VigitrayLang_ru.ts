@@ -760,9 +760,9 @@ Monitoring for this profile is impossible.</source>
 Мониторинг по этому профилю невозможен.</translation>
     </message>
     <message>
-        <source>HTTP error ocurred: the server&apos;s page is larger than 256 MiB.
+        <source>HTTP error ocurred: the server&apos;s page is larger than %1 MiB.
 Monitoring for this profile is impossible.</source>
-        <translation>Ошибка HTTP: страница сервера больше 256 МиБ.
+        <translation>Ошибка HTTP: страница сервера больше %1 МиБ.
 Мониторинг по этому профилю невозможен.</translation>
     </message>
     <message>
@@ -820,6 +820,10 @@ Monitoring for this profile is impossible.</source>
     <message>
         <source>Connection with the server is established.</source>
         <translation>Соединение с сервером установлено.</translation>
+    </message>
+    <message>
+        <source>Profile &apos;%1&apos; failed: no answer from the server since %2.</source>
+        <translation>Профиль «%1» не работает: нет ответа от сервера с %2.</translation>
     </message>
 </context>
 <context>
@@ -1122,6 +1126,14 @@ and the default settings are used instead.</source>
     <message>
         <source>%1: no answer since %2</source>
         <translation>%1: нет ответа с %2</translation>
+    </message>
+    <message>
+        <source>%1: waiting for an answer since %2</source>
+        <translation>%1: ожидание ответа с %2</translation>
+    </message>
+    <message>
+        <source> (live)</source>
+        <translation> (в реальном времени)</translation>
     </message>
     <message>
         <source> (problems as of %1)</source>

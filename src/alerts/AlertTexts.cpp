@@ -97,17 +97,24 @@ QString toolTip(const QList<ProfileState> &profiles)
             outages.append(QLatin1Char('\n') + line);
             continue;
         }
+        if (profile.waitingSince.isValid()) {
+            outages.append(QLatin1Char('\n')
+                           + VigitrayTexts::tr("%1: waiting for an answer since %2")
+                                 .arg(profile.name, profile.waitingSince.toString(shortTimeFormat)));
+        }
         counts.hosts += profile.counts.hosts;
         counts.services += profile.counts.services;
         counts.handledHosts += profile.counts.handledHosts;
         counts.handledServices += profile.counts.handledServices;
+        const QString live = profile.live ? VigitrayTexts::tr(" (live)") : QString();
         if (!profile.obtained.isValid())
             answered.append(QString()); // counted, but nothing obtained yet
         else if (profiles.size() == 1)
-            answered.append(VigitrayTexts::tr("\nData obtained: ") + profile.obtained.toString(timeFormat));
+            answered.append(VigitrayTexts::tr("\nData obtained: ") + profile.obtained.toString(timeFormat) + live);
         else
             answered.append(
-                VigitrayTexts::tr("\nData obtained (%1): %2").arg(profile.name, profile.obtained.toString(timeFormat)));
+                VigitrayTexts::tr("\nData obtained (%1): %2").arg(profile.name, profile.obtained.toString(timeFormat))
+                + live);
     }
     QString text = header(profiles.size());
     if (!answered.isEmpty())

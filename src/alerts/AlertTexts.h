@@ -54,12 +54,17 @@ struct ProfileState
     // The server does not answer: counts are the last known ones.
     bool lastKnown = false;
     QDateTime noAnswerSince;
+    // Not failed yet, but a request has long waited (or tries failed) since then.
+    QDateTime waitingSince;
+    // A stream of news is open and working.
+    bool live = false;
 };
 
 // The tool tip over every running profile: the counts of those that answer,
 // and for each one that does not, "kit: no answer since 21:05 (problems as
-// of 21:04)" in place of its counts; "Data obtained" names each profile
-// when more than one runs.
+// of 21:04)" in place of its counts; "kit: waiting for an answer since
+// 21:05" for one still counted; "Data obtained" names each profile when more
+// than one runs, and ends in " (live)" while a stream brings the news.
 QString toolTip(const QList<ProfileState> &profiles);
 
 // "no answer since 21:05 — last known problems", over a profile's entries.

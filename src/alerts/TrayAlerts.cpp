@@ -248,6 +248,8 @@ void TrayAlerts::updateTrayToolTip()
         profile.obtained = session->lastAnswerTime();
         profile.lastKnown = session->showsLastKnown();
         profile.noAnswerSince = session->noAnswerTime();
+        profile.waitingSince = session->waitingSince();
+        profile.live = session->isLive();
         profiles.append(profile);
         unhandled += qMax(0, profile.counts.hosts + profile.counts.services - profile.counts.handledHosts
                                  - profile.counts.handledServices);

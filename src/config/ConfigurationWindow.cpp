@@ -415,6 +415,11 @@ ServerConfig ConfigurationWindow::readConfigFromForm()
     // Keys that only another kind's page shows are kept as stored (a CA set
     // in the settings file for a Nagios profile), unless the kind changed.
     const ServerSession *session = sessionNamed(currentProfileName);
+    // Keys of the settings file alone are kept as stored.
+    if (session) {
+        c.FailAfterSeconds = session->config().FailAfterSeconds;
+        c.RequestTimeout = session->config().RequestTimeout;
+    }
     if (session && session->config().ServerType == c.ServerType) {
         c.CACertificate = session->config().CACertificate;
         c.IcingaWebUrl = session->config().IcingaWebUrl;

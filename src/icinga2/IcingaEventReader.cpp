@@ -98,15 +98,11 @@ QString IcingaEventReader::requestPath(const QString &queue)
 
 QByteArray IcingaEventReader::requestBody()
 {
-    // Every other event passes; a check result only when the object is or
-    // was in trouble, so that the output of known problems stays current and
-    // a recovery is seen. "||" stops early, so check_result is only looked
-    // at in the events that have one.
-    QJsonObject body;
-    body.insert(QStringLiteral("filter"),
-                QStringLiteral("event.type != \"CheckResult\" || event.check_result.state != 0"
-                               " || event.check_result.vars_before.state != 0"));
-    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+    // No filter: every check result comes, those of objects that are OK and
+    // stay OK too. They are never news, but they are the stream's beat (the
+    // server sends no heartbeat), and newer servers want a permission of
+    // their own for a filter. The program leaves them out itself.
+    return QByteArrayLiteral("{}");
 }
 
 bool IcingaEventReader::readLine(const QByteArray &line, IcingaEvent *event)

@@ -57,8 +57,8 @@ public:
     static QStringList eventTypes();
     // "/v1/events?queue=QUEUE&types=StateChange&types=...", sent as a POST.
     static QString requestPath(const QString &queue);
-    // {"filter": "..."} leaving out the check results of objects that are OK
-    // and stay OK, which are most of them and never news.
+    // The request's body: no filter, so that the check results of objects
+    // that stay OK come as the stream's beat.
     static QByteArray requestBody();
 
     // Feeds received bytes; returns the events of the lines they completed.

@@ -117,8 +117,11 @@ QList<ProblemSource::Update> IcingaSource::readStream(const QByteArray &bytes, c
                            << "unreadable," << stream.oversizedLines() << "too long";
     QList<Update> updates;
     updates.reserve(events.size());
-    for (const IcingaEvent &event : events)
+    for (const IcingaEvent &event : events) {
+        if (event.type == IcingaEvent::CheckResult && event.timestamp > 0)
+            beat.checkResult(event.host + QLatin1Char('!') + event.service, event.timestamp);
         updates.append(updateOf(event, config));
+    }
     return updates;
 }
 
@@ -132,6 +135,11 @@ void IcingaSource::remember(Part part, const ScannedLine &line)
 {
     remembered.insert(keyOf(part, line.name, line.host),
                       Remembered{line.displayName, line.hostDisplayName, line.maxAttempts});
+}
+
+qint64 IcingaSource::streamSilenceLimitMs(qint64 unknownMs) const
+{
+    return beat.silenceLimitMs(unknownMs);
 }
 
 ProblemSource::Update IcingaSource::updateOf(const IcingaEvent &event, const ServerConfig &config) const

@@ -3,6 +3,7 @@
 // only the attributes the records need.
 #pragma once
 
+#include "CheckBeat.h"
 #include "IcingaEventReader.h"
 #include "ProblemSource.h"
 
@@ -23,6 +24,9 @@ public:
     Request streamRequest(const ServerConfig &config) const override;
     QList<Update> readStream(const QByteArray &bytes, const ServerConfig &config) override;
     void resetStream() override;
+    // Icinga sends no heartbeat; the stream carries every check result,
+    // whose pace tells how long a silence may last.
+    qint64 streamSilenceLimitMs(qint64 unknownMs) const override;
 
     // What one event tells of its object, for the profile's selected states.
     Update updateOf(const IcingaEvent &event, const ServerConfig &config) const;
@@ -45,6 +49,7 @@ private:
     void remember(Part part, const ScannedLine &line);
 
     IcingaEventReader stream;
+    CheckBeat beat;
     QString queue;
     QHash<QString, Remembered> remembered;
 };

@@ -52,6 +52,11 @@ void ProblemSource::resetStream()
 {
 }
 
+qint64 ProblemSource::streamSilenceLimitMs(qint64) const
+{
+    return 0;
+}
+
 bool ProblemSource::apply(const Update &update, std::optional<ScannedLine> *line)
 {
     if (update.hasState && update.status.isEmpty()) {

@@ -103,6 +103,10 @@ public:
     virtual QList<Update> readStream(const QByteArray &bytes, const ServerConfig &config);
     // A new stream begins: what was left of the last one's line is dropped.
     virtual void resetStream();
+    // How long the stream may stay silent before it counts as dead and is
+    // opened again (`unknownMs` while the source cannot tell yet); 0 when
+    // silence says nothing.
+    virtual qint64 streamSilenceLimitMs(qint64 unknownMs) const;
 
     // The line an object has after an update, from its line as known (none
     // when it is not known): *line is set, or reset when the object is no

@@ -84,6 +84,11 @@ void capBody(QNetworkReply *reply, qint64 maxBytes)
     });
 }
 
+void boundReadBuffer(QNetworkReply *reply)
+{
+    reply->setReadBufferSize(readBufferBytes);
+}
+
 bool tooLarge(const QNetworkReply *reply)
 {
     return reply->property(tooLargeProperty).toBool();

@@ -24,7 +24,16 @@ QUrl url(const ServerConfig &config, const QString &pathAndQuery);
 QNetworkRequest make(const ServerConfig &config, const QUrl &url);
 
 // Ends the reply as an error once its body passes maxBytes; tooLarge() then tells.
+// For small answers read whole at the end (commands).
 void capBody(QNetworkReply *reply, qint64 maxBytes);
+
+// How much of an answer not yet read Qt's network thread may hold; beyond
+// that the rest waits in the socket until the reader takes some.
+constexpr qint64 readBufferBytes = qint64(1) * 1024 * 1024;
+// Bounds the reply's read buffer to readBufferBytes. The reader must then
+// take the body as it comes (readyRead), and count it against its own cap:
+// a body never sits in memory beyond what the reader keeps plus the buffer.
+void boundReadBuffer(QNetworkReply *reply);
 bool tooLarge(const QNetworkReply *reply);
 
 // The request failed below HTTP: no answer, or a connection lost or a proxy

@@ -9,8 +9,11 @@
 #include <QNetworkRequest>
 #include <QPointer>
 
+#include <limits>
+
 Q_LOGGING_CATEGORY(lcPolling, "vigitray.polling")
 
+qint64 ServerSession::maxPageBytes = qint64(256) * 1024 * 1024;
 int ServerSession::activeSessionsCount = 0;
 int ServerSession::failedSessionsCount = 0;
 
@@ -25,6 +28,18 @@ constexpr int streamAnswerTimeoutMs = 15000;
 // How long after a drop the server is given to settle before the stream is
 // opened once more (see openStream).
 constexpr int streamSettleMs = 20000;
+// While the server gives no answer, a stream is tried at least this often,
+// so that its return is seen long before the next poll is due.
+constexpr int streamWaitWhileUnansweredSeconds = 5;
+// Polls after a server with a stream is back from an outage, and how far apart.
+constexpr int settlePollCount = 4;
+constexpr int settlePollSeconds = 5;
+// The longest a stream may stay silent while nothing is known of the
+// server's pace of checks.
+constexpr qint64 unknownBeatSilenceMs = 10 * 60 * 1000;
+
+const char timedOutProperty[] = "vigitrayTimedOut";
+const char tooLargeProperty[] = "vigitrayTooLarge";
 
 } // namespace
 
@@ -34,6 +49,23 @@ ServerSession::ServerSession(const ServerConfig &config, bool autoStart)
 {
     streamTimer.setSingleShot(true);
     connect(&streamTimer, &QTimer::timeout, this, &ServerSession::openStream);
+    streamSilence.setSingleShot(true);
+    connect(&streamSilence, &QTimer::timeout, this, &ServerSession::streamWentSilent);
+    requestTimer.setSingleShot(true);
+    connect(&requestTimer, &QTimer::timeout, this, &ServerSession::requestTimedOut);
+    waitingTimer.setSingleShot(true);
+    waitingTimer.setInterval(waitingNoticeSeconds * 1000);
+    connect(&waitingTimer, &QTimer::timeout, this, [this] {
+        waitingShown = true;
+        emit problemsUpdated();
+    });
+    failTimer.setSingleShot(true);
+    // What the user is told of a server that does not answer comes at the
+    // second it is due, not up to 5 % later as coarse timers allow.
+    for (QTimer *timer : {&failTimer, &waitingTimer, &requestTimer})
+        timer->setTimerType(Qt::PreciseTimer);
+    connect(&failTimer, &QTimer::timeout, this, &ServerSession::failureTimeReached);
+    retry.setLimits(m_config.RequestPeriod, m_config.FailAfterSeconds);
     if (autoStart && m_config.ProfileEnabled && m_config.ConfigValid)
         start();
 }
@@ -92,14 +124,15 @@ void ServerSession::stop()
         return;
     }
     qCDebug(lcPolling) << "STOP session for" << m_config.ProfileName;
-    connectingSeconds = 0;
     running = false;
+    settlePolls = 0;
     authErrorReported = false;
     --activeSessionsCount;
 
     disconnect(http, nullptr, this, nullptr);
     disconnect(&pollTimer, &QTimer::timeout, this, &ServerSession::processTimer);
     pollTimer.stop();
+    failTimer.stop();
     abortRequests();
     http->deleteLater();
     http = nullptr;
@@ -113,7 +146,9 @@ void ServerSession::pollNow()
     // A request sent before the machine slept will never be answered; it is
     // let go without counting as an error.
     abortRequests();
-    connectingSeconds = 0;
+    retry.dropUnanswered();
+    if (!retry.unansweredSince().isValid())
+        failTimer.stop();
     pollTimer.start(m_config.RequestPeriod * 1000);
     httpGetInfo();
 }
@@ -132,7 +167,10 @@ void ServerSession::timerStart()
 
 void ServerSession::processTimer()
 {
-    pollTimer.setInterval(m_config.RequestPeriod * 1000);
+    const bool settling = settlePolls > 0;
+    if (settling)
+        --settlePolls;
+    pollTimer.setInterval(settling ? settlePollSeconds * 1000 : m_config.RequestPeriod * 1000);
     httpGetInfo();
 }
 
@@ -141,24 +179,12 @@ void ServerSession::httpGetInfo()
     if (!http)
         return;
 
-    if (currentReply || !queuedRequests.isEmpty()) {
-        // The previous poll has not been answered yet. Requests are never
-        // stacked behind it; after 30 s it is given up with an error and a
-        // fresh poll takes its place, so a connection that hangs for good
-        // does not hang the session with it.
-        connectingSeconds += m_config.RequestPeriod;
-        if (connectingSeconds <= 29)
-            return;
-        connectingSeconds = 0;
-        abortRequests();
-        const QPointer<ServerSession> alive(this);
-        processError(tr("HTTP error ocurred: connection is timed out.\nMonitoring for this profile is impossible."),
-                     false);
-        if (!alive || !http)
-            return;
-    }
+    // The previous poll has not been answered yet: requests are never
+    // stacked behind it. It is given up once nothing has come for
+    // RequestTimeout seconds (requestTimedOut), and a retry follows soon.
+    if (currentReply || !queuedRequests.isEmpty())
+        return;
 
-    connectingSeconds = 0;
     if (m_config.UseHTTPS) {
         // Every poll over TLS starts on a connection of its own. The manager
         // keeps one TLS context per server for as long as it keeps the
@@ -167,6 +193,7 @@ void ServerSession::httpGetInfo()
         // that is some kilobytes more each poll for as long as tickets live.
         http->clearConnectionCache();
     }
+    ++pollSerial;
     queuePoll();
     sendNextRequest();
 }
@@ -199,12 +226,72 @@ void ServerSession::sendNextRequest()
         ? http->get(request)
         : http->sendCustomRequest(request, next.method, next.body);
     currentReply->setProperty(requestIdProperty, lastRequestId);
-    ServerRequest::capBody(currentReply, maxPageBytes);
+    // The body is taken as it comes, into currentBody, where the cap counts it.
+    ServerRequest::boundReadBuffer(currentReply);
+    currentBody.clear();
+    currentBodyBytes = 0;
+    QNetworkReply *reply = currentReply;
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { drainReply(reply); });
+
+    const QDateTime now = QDateTime::currentDateTime();
+    retry.requestSent(now);
+    if (!failed && !failTimer.isActive())
+        armFailTimer(now);
+    requestTimer.start(qMax(1, m_config.RequestTimeout) * 1000);
+    waitingTimer.start();
+}
+
+void ServerSession::drainReply(QNetworkReply *reply)
+{
+    if (reply != currentReply)
+        return;
+    // Something came: the request is not hanging.
+    requestTimer.start();
+    const QByteArray bytes = reply->readAll();
+    currentBodyBytes += bytes.size();
+    if (currentBodyBytes > maxPageBytes) {
+        // A page far beyond any real status page, or a body that never
+        // ends: given up as an error before it eats the memory.
+        currentBody.clear();
+        currentBodyBytes = 0;
+        reply->setProperty(tooLargeProperty, true);
+        reply->abort();
+        return;
+    }
+    if (!bytes.isEmpty())
+        currentBody.append(bytes);
+}
+
+QByteArray ServerSession::takeBody(QNetworkReply *reply)
+{
+    // What is left is at most the read buffer.
+    const QByteArray rest = reply->readAll();
+    QByteArray body;
+    body.reserve(currentBodyBytes + rest.size());
+    for (const QByteArray &part : std::as_const(currentBody))
+        body += part;
+    body += rest;
+    currentBody.clear();
+    currentBodyBytes = 0;
+    return body;
+}
+
+void ServerSession::requestTimedOut()
+{
+    if (!currentReply)
+        return;
+    qCDebug(lcPolling) << "No answer for" << m_config.RequestTimeout << "s from" << m_config.ProfileName;
+    currentReply->setProperty(timedOutProperty, true);
+    currentReply->abort();
 }
 
 void ServerSession::abortRequests()
 {
     queuedRequests.clear();
+    requestTimer.stop();
+    waitingTimer.stop();
+    currentBody.clear();
+    currentBodyBytes = 0;
     if (QNetworkReply *reply = std::exchange(currentReply, nullptr))
         reply->abort();
 }
@@ -217,9 +304,14 @@ void ServerSession::processHttpFinished(QNetworkReply *reply)
     if (reply != currentReply)
         return;
     currentReply = nullptr;
+    requestTimer.stop();
+    waitingTimer.stop();
+    const bool waited = std::exchange(waitingShown, false);
 
     const QPointer<ServerSession> alive(this);
     processReply(reply);
+    if (alive && waited)
+        emit problemsUpdated();
     // Receivers of the signals above may have stopped or deleted the session.
     if (!alive)
         return;
@@ -231,10 +323,19 @@ void ServerSession::processHttpFinished(QNetworkReply *reply)
 void ServerSession::processReply(QNetworkReply *reply)
 {
     const int id = reply->property(requestIdProperty).toInt();
-    if ((id == hostsRequestId || id == srvcsRequestId) && ServerRequest::tooLarge(reply)) {
+    if (id != hostsRequestId && id != srvcsRequestId)
+        return;
+    if (reply->property(tooLargeProperty).toBool()) {
         queuedRequests.clear();
-        processError(tr("HTTP error ocurred: the server's page is larger than 256 MiB.\n"
-                        "Monitoring for this profile is impossible."),
+        processError(tr("HTTP error ocurred: the server's page is larger than %1 MiB.\n"
+                        "Monitoring for this profile is impossible.")
+                         .arg(maxPageBytes / (1024 * 1024)),
+                     false);
+        return;
+    }
+    if (reply->property(timedOutProperty).toBool()) {
+        queuedRequests.clear();
+        processError(timedOutText(),
                      false);
         return;
     }
@@ -253,7 +354,7 @@ void ServerSession::processReply(QNetworkReply *reply)
     } else {
         return;
     }
-    const QByteArray body = reply->readAll();
+    const QByteArray body = takeBody(reply);
 
     const QNetworkReply::NetworkError error = reply->error();
     if (ServerRequest::isTransportError(reply)) {
@@ -292,8 +393,7 @@ void ServerSession::processReply(QNetworkReply *reply)
         break;
     }
     const bool emptyPage = reading.verdict == ProblemSource::Reading::Empty;
-    lastAnswerAt = QDateTime::currentDateTime();
-    noAnswerSince = QDateTime();
+    answerReceived();
 
     if (!connectionOk || (hostsFirstPass && srvcsFirstPass)) {
         const bool wasDown = !connectionOk;
@@ -303,10 +403,17 @@ void ServerSession::processReply(QNetworkReply *reply)
             return;
         // The stream may have died with the server unnoticed (a connection
         // that hangs says nothing): a fresh one now that it answers again.
-        if (wasDown) {
+        if (wasDown && !source->streamRequest(m_config).pathAndQuery.isEmpty()) {
             closeStream();
             streamWaitSeconds = 1;
+            // Renewed once the server has settled, like any stream after a drop.
+            streamAfterDrop = true;
             openStream();
+            // A server back from an outage may be one still starting, whose
+            // stream says nothing yet: a few quick polls tell meanwhile.
+            settlePolls = settlePollCount;
+            if (pollTimer.isActive())
+                pollTimer.start(settlePollSeconds * 1000);
         }
     }
     if (emptyPage) {
@@ -376,16 +483,96 @@ QString ServerSession::messagePrefix() const
     return QString();
 }
 
+void ServerSession::answerReceived()
+{
+    lastAnswerAt = QDateTime::currentDateTime();
+    retry.answered();
+    failTimer.stop();
+    lastErrorText.clear();
+}
+
+QDateTime ServerSession::noAnswerTime() const
+{
+    return failed || retry.failedTries() > 0 ? retry.unansweredSince() : QDateTime();
+}
+
+QDateTime ServerSession::waitingSince() const
+{
+    if (failed || !running)
+        return QDateTime();
+    return (currentReply && waitingShown) || retry.failedTries() > 0 ? retry.unansweredSince() : QDateTime();
+}
+
+bool ServerSession::isLive() const
+{
+    return running && !failed && streamReply && streamWorking;
+}
+
 void ServerSession::processError(const QString &text, bool fatal)
 {
-    if (!noAnswerSince.isValid())
-        noAnswerSince = QDateTime::currentDateTime();
+    lastErrorText = text;
+    const QDateTime now = QDateTime::currentDateTime();
+    retry.requestSent(now); // a no-op unless no request of this run was sent
+    if (failedPollSerial != pollSerial) {
+        // The poll's first failed request: one failed try, and the next one soon.
+        failedPollSerial = pollSerial;
+        retry.tryFailed();
+        if (!fatal && running && pollTimer.isActive())
+            pollTimer.start(retry.nextDelaySeconds() * 1000);
+    }
+    // Three failed tries in a row, or no answer for FailAfterSeconds, make
+    // the profile failed at once; otherwise the first three errors since
+    // the connection was last established are only counted.
+    const bool failNow = !failed && retry.isFailedAt(now);
     if (httpErrorsCount <= 2 && !fatal) {
         qCDebug(lcPolling) << "Inc httpErrorsCount";
         ++httpErrorsCount;
+        if (!failNow) {
+            emit problemsUpdated();
+            return;
+        }
+    }
+    enterFailure(text, fatal);
+}
+
+void ServerSession::armFailTimer(const QDateTime &now)
+{
+    const qint64 due = now.msecsTo(retry.failureDue());
+    failTimer.start(int(qBound(qint64(0), due, qint64(std::numeric_limits<int>::max()))));
+}
+
+void ServerSession::failureTimeReached()
+{
+    if (!running || failed || !retry.unansweredSince().isValid())
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!retry.isFailedAt(now)) {
+        armFailTimer(now);
         return;
     }
+    qCDebug(lcPolling) << "No status answer for" << m_config.FailAfterSeconds << "s from" << m_config.ProfileName;
+    enterFailure(lastErrorText.isEmpty()
+                     ? timedOutText()
+                     : lastErrorText,
+                 false);
+}
+
+QString ServerSession::timedOutText()
+{
+    return tr("HTTP error ocurred: connection is timed out.\nMonitoring for this profile is impossible.");
+}
+
+QString ServerSession::failureText(const QString &reason) const
+{
+    return tr("Profile '%1' failed: no answer from the server since %2.")
+               .arg(m_config.ProfileName, retry.unansweredSince().toString(QStringLiteral("hh:mm")))
+        + QLatin1Char('\n') + reason;
+}
+
+void ServerSession::enterFailure(const QString &text, bool fatal)
+{
     qCDebug(lcPolling) << "Processing error";
+    failTimer.stop();
     setFailed(true);
     if (fatal) {
         // Suspended: still running, but nothing is polled until start().
@@ -404,7 +591,8 @@ void ServerSession::processError(const QString &text, bool fatal)
         kind = ErrorMessage;
     }
     connectionOk = false;
-    emit sendInformation(messagePrefix() + text, kind);
+    // The failure names the profile itself, and since when it has no answer.
+    emit sendInformation(fatal ? messagePrefix() + text : failureText(text), kind);
 }
 
 void ServerSession::connectionEstablished()
@@ -438,7 +626,9 @@ void ServerSession::setConfig(const ServerConfig &config)
         knownProblems.clear();
         lastAnswerAt = QDateTime();
     }
-    noAnswerSince = QDateTime();
+    retry.answered();
+    retry.setLimits(config.RequestPeriod, config.FailAfterSeconds);
+    failTimer.stop();
     if (!sameServer || !ProblemSource::serves(m_config, config))
         source = ProblemSource::create(config);
     setFailed(false);
@@ -532,11 +722,14 @@ void ServerSession::openStream()
         request.setRawHeader(header.first, header.second);
     source->resetStream();
     streamReply = streamHttp->sendCustomRequest(request, stream.method, stream.body);
-    // A stream that has brought this much is opened afresh.
-    ServerRequest::capBody(streamReply, maxPageBytes);
+    // Read as it comes; a stream that has brought maxPageBytes is opened afresh.
+    ServerRequest::boundReadBuffer(streamReply);
+    streamBytes = 0;
+    streamWorking = false;
     streamAge.start();
     qCDebug(lcPolling) << "Stream opened for" << m_config.ProfileName;
     QNetworkReply *reply = streamReply;
+    connect(reply, &QNetworkReply::metaDataChanged, this, &ServerSession::streamAnswered);
     connect(reply, &QNetworkReply::readyRead, this, &ServerSession::streamDataArrived);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { streamEnded(reply); });
     // A server still starting may take the connection and never answer it;
@@ -549,7 +742,8 @@ void ServerSession::openStream()
     // never sends it anything. One opened after a drop is therefore opened
     // once more when the server has surely settled, and a poll then asks
     // for what happened while there was no stream.
-    if (std::exchange(streamAfterDrop, false)) {
+    streamGapToFill = std::exchange(streamAfterDrop, false);
+    if (streamGapToFill) {
         QTimer::singleShot(streamSettleMs, reply, [this, reply] {
             if (reply != streamReply || reply->error() != QNetworkReply::NoError)
                 return;
@@ -563,6 +757,8 @@ void ServerSession::openStream()
 void ServerSession::closeStream()
 {
     streamTimer.stop();
+    streamSilence.stop();
+    streamWorking = false;
     if (QNetworkReply *reply = std::exchange(streamReply, nullptr)) {
         reply->disconnect(this);
         if (!reply->isFinished())
@@ -577,18 +773,51 @@ void ServerSession::streamEnded(QNetworkReply *reply)
     if (reply != streamReply)
         return;
     streamReply = nullptr;
+    streamSilence.stop();
+    const bool wasWorking = std::exchange(streamWorking, false);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // One that lived a while had been working: start waiting from the
     // beginning again.
     if (streamAge.isValid() && streamAge.elapsed() > maxStreamWaitSeconds * 1000)
         streamWaitSeconds = 1;
+    // While the server gives no answer its return is looked for often: the
+    // stream tells it long before the next poll would.
+    const int wait = retry.unansweredSince().isValid() ? qMin(streamWaitSeconds, streamWaitWhileUnansweredSeconds)
+                                                       : streamWaitSeconds;
     qCDebug(lcPolling) << "Stream ended for" << m_config.ProfileName << "with HTTP" << status << reply->error()
-                       << "- again in" << streamWaitSeconds << "s";
+                       << "- again in" << wait << "s";
     if (!running || !pollTimer.isActive())
         return;
     streamAfterDrop = true;
-    streamTimer.start(streamWaitSeconds * 1000);
+    streamTimer.start(wait * 1000);
     streamWaitSeconds = qMin(streamWaitSeconds * 2, maxStreamWaitSeconds);
+    // A stream that drops may be the first sign of a server going away: a
+    // poll at once tells, and what the stream missed is caught up. So does
+    // one that cannot be opened (no answer at all) while the server seemed
+    // to answer; while it does not, the retries of the polls are at work.
+    const bool unanswered = !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (wasWorking || (unanswered && !retry.unansweredSince().isValid())) {
+        const QPointer<ServerSession> alive(this);
+        emit problemsUpdated();
+        if (alive)
+            httpGetInfo();
+    }
+}
+
+void ServerSession::streamAnswered()
+{
+    QNetworkReply *reply = streamReply;
+    if (!reply || streamWorking
+        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        return;
+    streamWorking = true;
+    restartSilenceWatch();
+    qCDebug(lcPolling) << "Stream answered for" << m_config.ProfileName;
+    const QPointer<ServerSession> alive(this);
+    emit problemsUpdated();
+    // Reopened after a drop: a poll for what happened while there was none.
+    if (alive && std::exchange(streamGapToFill, false))
+        httpGetInfo();
 }
 
 void ServerSession::streamDataArrived()
@@ -600,7 +829,45 @@ void ServerSession::streamDataArrived()
     // An error page is no stream; finished() follows and waits.
     if (status != 200)
         return;
-    applyUpdates(source->readStream(bytes, m_config));
+    if (!streamWorking)
+        streamAnswered();
+    if (bytes.isEmpty() || !streamReply)
+        return;
+    streamBytes += bytes.size();
+    lastAnswerAt = QDateTime::currentDateTime();
+    const QList<ProblemSource::Update> updates = source->readStream(bytes, m_config);
+    // After reading: these very lines may have taught the source its pace.
+    restartSilenceWatch();
+    const QPointer<ServerSession> alive(this);
+    applyUpdates(updates);
+    if (alive && streamReply && streamBytes > maxPageBytes) {
+        qCDebug(lcPolling) << "Stream of" << m_config.ProfileName << "opened afresh after" << streamBytes << "bytes";
+        closeStream();
+        openStream();
+    }
+}
+
+void ServerSession::restartSilenceWatch()
+{
+    const qint64 limit = source->streamSilenceLimitMs(unknownBeatSilenceMs);
+    if (limit > 0)
+        streamSilence.start(int(qMin<qint64>(limit, std::numeric_limits<int>::max())));
+}
+
+void ServerSession::streamWentSilent()
+{
+    if (!streamReply || !running || !pollTimer.isActive())
+        return;
+    // The server sends no heartbeat, but every check result: a stream silent
+    // for twice the pace of the most frequent check is dead without saying so.
+    qCDebug(lcPolling) << "Stream of" << m_config.ProfileName << "silent for" << streamSilence.interval() / 1000
+                       << "s: opened again";
+    closeStream();
+    openStream();
+    const QPointer<ServerSession> alive(this);
+    emit problemsUpdated();
+    if (alive)
+        httpGetInfo();
 }
 
 void ServerSession::applyUpdates(const QList<ProblemSource::Update> &updates)

@@ -7,6 +7,7 @@
 #include "NagiosObjectInfo.h"
 #include "ProblemSource.h"
 #include "ProblemTracker.h"
+#include "RetrySchedule.h"
 #include "ServerConfig.h"
 
 #include <QElapsedTimer>
@@ -29,10 +30,13 @@ public:
     enum InfoMessageType { InfoMessage = 0, ErrorMessage = 2, FatalErrorMessage = 3 };
     Q_ENUM(InfoMessageType)
 
-    // Sessions that are running / whose monitoring has failed, over all sessions.
-    // Bodies longer than this end their request as an error.
-    static constexpr qint64 maxPageBytes = qint64(256) * 1024 * 1024;
+    // Bodies longer than this end their request as an error (256 MiB; tests
+    // may set less).
+    static qint64 maxPageBytes;
+    // A request unanswered for this long shows as waiting.
+    static constexpr int waitingNoticeSeconds = 10;
 
+    // Sessions that are running / whose monitoring has failed, over all sessions.
     static int activeSessionsCount;
     static int failedSessionsCount;
 
@@ -58,12 +62,20 @@ public:
 
     bool isHostListed(const QString &name) const;
 
-    // When the server last gave a status answer; null before the first.
+    // When the server last gave a status answer or a line of its stream;
+    // null before the first.
     QDateTime lastAnswerTime() const { return lastAnswerAt; }
     // Monitoring has failed: what is listed is the last known state, and
-    // the server has not answered since noAnswerTime().
+    // the server has not answered since noAnswerTime(), the time of the
+    // first failed or unanswered request. Null while the server answers.
     bool showsLastKnown() const { return failed; }
-    QDateTime noAnswerTime() const { return noAnswerSince; }
+    QDateTime noAnswerTime() const;
+    // Not failed yet, but a request has waited longer than
+    // waitingNoticeSeconds, or tries failed: since when it has no answer.
+    // Null otherwise.
+    QDateTime waitingSince() const;
+    // The stream of news is open and working: what is listed is current.
+    bool isLive() const;
 
     // Read while a pass emits its news: the news is not all that this poll
     // brings (the services page is still to come). False at any other time.
@@ -81,6 +93,8 @@ signals:
     void sendInformation(QString errorDescr, ServerSession::InfoMessageType msgType = InfoMessage);
     // After every pass over a page, and when monitoring fails or the known
     // problems are let go: what is listed may have changed, news or not.
+    // Also when what is told of the connection changes (waiting for an
+    // answer, the stream live or not).
     void problemsUpdated();
     // The last answer of a poll has been dealt with, whatever it was.
     void pollFinished();
@@ -100,7 +114,16 @@ private:
     void abortRequests();
     void handleTransportError(QNetworkReply *reply);
     void handleAuthenticationError();
+    void drainReply(QNetworkReply *reply);
+    QByteArray takeBody(QNetworkReply *reply);
+    void requestTimedOut();
     void processError(const QString &text, bool fatal);
+    void enterFailure(const QString &text, bool fatal);
+    void failureTimeReached();
+    void armFailTimer(const QDateTime &now);
+    void answerReceived();
+    QString failureText(const QString &reason) const;
+    static QString timedOutText();
     void connectionEstablished();
     void setFailed(bool on);
     void processHostsPage(const QList<ScannedLine> &lines);
@@ -108,7 +131,10 @@ private:
     QString messagePrefix() const;
     void closeStream();
     void streamEnded(QNetworkReply *reply);
+    void streamAnswered();
     void streamDataArrived();
+    void streamWentSilent();
+    void restartSilenceWatch();
     void applyUpdates(const QList<ProblemSource::Update> &updates);
 
     QNetworkAccessManager *http = nullptr;
@@ -120,7 +146,23 @@ private:
     int lastRequestId = 0;
     int hostsRequestId = 0;
     int srvcsRequestId = 0;
-    int connectingSeconds = 0;
+    // What has come of the body of the reply in flight, as it came (a
+    // growing array would for a while need its old and new room at once),
+    // counted against maxPageBytes.
+    QList<QByteArray> currentBody;
+    qint64 currentBodyBytes = 0;
+    // Gives up the reply in flight once nothing came for RequestTimeout s.
+    QTimer requestTimer;
+    // Tells that the reply in flight has waited waitingNoticeSeconds.
+    QTimer waitingTimer;
+    bool waitingShown = false;
+    // Fires when the time rule makes the profile failed.
+    QTimer failTimer;
+    RetrySchedule retry;
+    // Polls are numbered: a poll's failed requests are one failed try.
+    int pollSerial = 0;
+    int failedPollSerial = 0;
+    QString lastErrorText;
     bool authErrorReported = false;
     bool connectionOk = true;
     bool failed = false;
@@ -142,9 +184,16 @@ private:
     int streamWaitSeconds = 1;
     QElapsedTimer streamAge;
     bool streamAfterDrop = false;
+    // The stream has its answer (200) and is read.
+    bool streamWorking = false;
+    // Opened after a drop: once it answers, a poll catches up.
+    bool streamGapToFill = false;
+    // Quick polls still to come after the server came back.
+    int settlePolls = 0;
+    qint64 streamBytes = 0;
+    // Reopens a stream silent for longer than the source's beat allows.
+    QTimer streamSilence;
     QDateTime lastAnswerAt;
-    // The first failed poll since the last status answer.
-    QDateTime noAnswerSince;
 };
 
 Q_DECLARE_METATYPE(ServerSession::InfoMessageType)

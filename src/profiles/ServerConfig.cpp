@@ -126,5 +126,6 @@ bool ServerConfig::operator==(const ServerConfig &o) const
         && DenySSLCert == o.DenySSLCert && ConfigValid == o.ConfigValid
         && DataSource == o.DataSource && HardStatesOnly == o.HardStatesOnly
         && AnnounceWorsening == o.AnnounceWorsening
-        && ServerType == o.ServerType && CACertificate == o.CACertificate && IcingaWebUrl == o.IcingaWebUrl;
+        && ServerType == o.ServerType && CACertificate == o.CACertificate && IcingaWebUrl == o.IcingaWebUrl
+        && FailAfterSeconds == o.FailAfterSeconds && RequestTimeout == o.RequestTimeout;
 }

@@ -92,6 +92,19 @@ struct ServerConfig
     // A known problem that moves to a worse state (warning to critical,
     // unreachable to down) is announced like a new one.
     bool AnnounceWorsening = false;
+    // The profile counts as failed once no status answer has come for this
+    // long since the first request that went unanswered (or after three
+    // failed tries in a row, if sooner).
+    int FailAfterSeconds = defaultFailAfterSeconds;
+    // A request that gets nothing from the server for this long is given up.
+    int RequestTimeout = defaultRequestTimeout;
+
+    static constexpr int defaultFailAfterSeconds = 60;
+    static constexpr int minFailAfterSeconds = 10;
+    static constexpr int maxFailAfterSeconds = 3600;
+    static constexpr int defaultRequestTimeout = 30;
+    static constexpr int minRequestTimeout = 5;
+    static constexpr int maxRequestTimeout = 600;
 
     // The stored values of DataSource: "pages", "json", "auto". Anything
     // else, or no value, reads as the pages.

@@ -21,6 +21,19 @@ QString SettingsStore::fileName()
     return open()->fileName();
 }
 
+namespace {
+
+// A number of seconds from the file: its default when missing or not a
+// number, the nearest bound when out of range.
+int secondsValue(QSettings &s, const QString &key, int fallback, int lowest, int highest)
+{
+    bool ok = false;
+    const int value = s.value(key).toInt(&ok);
+    return ok ? qBound(lowest, value, highest) : fallback;
+}
+
+} // namespace
+
 ServerConfig SettingsStore::readServerConfig(QSettings &s)
 {
     const ServerConfig d;
@@ -88,6 +101,10 @@ ServerConfig SettingsStore::readServerConfig(QSettings &s)
     c.CACertificate = s.value(QStringLiteral("CACertificate"), d.CACertificate).toString();
     c.IcingaWebUrl = s.value(QStringLiteral("IcingaWebUrl"), d.IcingaWebUrl).toString();
     c.AnnounceWorsening = s.value(QStringLiteral("AnnounceWorsening"), d.AnnounceWorsening).toBool();
+    c.FailAfterSeconds = secondsValue(s, QStringLiteral("FailAfterSeconds"), d.FailAfterSeconds,
+                                      ServerConfig::minFailAfterSeconds, ServerConfig::maxFailAfterSeconds);
+    c.RequestTimeout = secondsValue(s, QStringLiteral("RequestTimeout"), d.RequestTimeout,
+                                    ServerConfig::minRequestTimeout, ServerConfig::maxRequestTimeout);
     c.applyEffectiveValues();
     return c;
 }
@@ -151,6 +168,8 @@ void SettingsStore::writeServerConfig(QSettings &s, const ServerConfig &c)
     s.setValue(QStringLiteral("CACertificate"), c.CACertificate);
     s.setValue(QStringLiteral("IcingaWebUrl"), c.IcingaWebUrl);
     s.setValue(QStringLiteral("AnnounceWorsening"), c.AnnounceWorsening);
+    s.setValue(QStringLiteral("FailAfterSeconds"), c.FailAfterSeconds);
+    s.setValue(QStringLiteral("RequestTimeout"), c.RequestTimeout);
 }
 
 void SettingsStore::writeDefaultConfiguration()
