@@ -36,6 +36,7 @@ test_packages=(
     # agent, dma is one that runs no daemon.
     php-cgi bsd-mailx dma
     icinga2-bin icinga2-common
+    prometheus-alertmanager
     clang libclang-rt-14-dev desktop-file-utils
     lintian appstream man-db
     debootstrap
@@ -45,7 +46,7 @@ test_packages=(
 # System services of those packages that the tests run privately instead:
 # when this script installs one, it is neither started now nor at boot (the
 # system's own lighttpd would listen on port 80, its Nagios would run).
-services_kept_stopped=(lighttpd nagios4 icinga2)
+services_kept_stopped=(lighttpd nagios4 icinga2 prometheus-alertmanager)
 
 packages=("${run_packages[@]}")
 [ "$with_x" = 1 ] && packages+=("${x_session_packages[@]}")

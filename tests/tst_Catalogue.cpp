@@ -40,7 +40,7 @@ const QStringList knownContexts{
     QStringLiteral("ProfileStore"),      QStringLiteral("IcingaSource"),
     QStringLiteral("IcingaCommand"),     QStringLiteral("IcingaActions"),
     QStringLiteral("OverflowWindow"),    QStringLiteral("IcingaServerPage"),
-    QStringLiteral("HeldTrayMessages"),
+    QStringLiteral("HeldTrayMessages"),  QStringLiteral("AlertmanagerSource"),
 };
 
 struct Message

@@ -63,6 +63,17 @@
     </message>
 </context>
 <context>
+    <name>AlertmanagerSource</name>
+    <message>
+        <source>Alertmanager&apos;s API v2 is not at %1 (HTTP %2): check the address and the API path.</source>
+        <translation>API v2 Alertmanager не найден по адресу %1 (HTTP %2): проверьте адрес и путь API.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is not a list of Alertmanager&apos;s alerts.</source>
+        <translation>Ответ сервера не является списком оповещений Alertmanager.</translation>
+    </message>
+</context>
+<context>
     <name>AnnouncementBurst</name>
     <message numerus="yes">
         <source>%Ln host down</source>
@@ -1148,6 +1159,14 @@ Data obtained (%1): %2</source>
     <message>
         <source>Invalid port number of the Icinga 2 server: </source>
         <translation>Неверный номер порта сервера Icinga 2: </translation>
+    </message>
+    <message>
+        <source>silenced</source>
+        <translation>заглушено</translation>
+    </message>
+    <message>
+        <source>inhibited</source>
+        <translation>подавлено</translation>
     </message>
 </context>
 <context>

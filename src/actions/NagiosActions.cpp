@@ -102,9 +102,12 @@ void NagiosActions::send(const ServerConfig &config, const NagiosObjectInfo &inf
     const QString key = busyKey(config.ProfileName, info);
     if (busy.contains(key))
         return;
-    busy.insert(key, nullptr);
     CommandSender *command = CommandSender::create(config, info, kind, options,
                                                    CommandForm::author(config, desktopUserName()), this);
+    // A kind that takes no commands sends nothing.
+    if (!command)
+        return;
+    busy.insert(key, nullptr);
     const QString profileName = config.ProfileName;
     const bool icinga2 = config.isIcinga2();
     connect(command, &CommandSender::finished, this, [this, key, profileName, icinga2, info, kind, command] {

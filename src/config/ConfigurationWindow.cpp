@@ -1,13 +1,13 @@
 #include "ConfigurationWindow.h"
 
 #include "AutostartEntry.h"
-#include "IcingaServerPage.h"
 #include "MessageBoxes.h"
-#include "NagiosServerPage.h"
 #include "PasswordStore.h"
 #include "ProfileChecks.h"
 #include "ProfileStore.h"
 #include "RenameProfile.h"
+#include "ServerKindPage.h"
+#include "ServerKindPages.h"
 #include "ServerSession.h"
 #include "SettingsStore.h"
 
@@ -39,8 +39,7 @@ ConfigurationWindow::ConfigurationWindow(const QList<ServerSession *> &sessions,
 {
     ui.setupUi(this);
     // A page per kind of server; the form shows the one of the profile shown.
-    pages.push_back(new NagiosServerPage(ui, this));
-    pages.push_back(new IcingaServerPage(ui, this));
+    pages = ServerKindPages::create(ui, this);
     page = pages.front();
 
     placeCentred();

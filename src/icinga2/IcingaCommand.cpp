@@ -28,7 +28,7 @@ void IcingaCommand::start()
         return;
     http = new QNetworkAccessManager(this);
     connect(http, &QNetworkAccessManager::finished, this, &IcingaCommand::processFinished);
-    connect(http, &QNetworkAccessManager::sslErrors, this, &IcingaCommand::processSslErrors);
+    watchCertificates(http, m_config);
 
     const IcingaActions::Request action = IcingaActions::request(
         m_kind, m_host, m_service, m_options, m_author, QDateTime::currentSecsSinceEpoch());
@@ -39,16 +39,6 @@ void IcingaCommand::start()
     request.setRawHeader("Accept", "application/json");
     QNetworkReply *reply = http->post(request, action.body);
     ServerRequest::capBody(reply, maxAnswerBytes);
-}
-
-void IcingaCommand::processSslErrors(QNetworkReply *reply, const QList<QSslError> &errors)
-{
-    if (!m_config.DenySSLCert) {
-        reply->ignoreSslErrors();
-        return;
-    }
-    finish(Failed, ServerRequest::certificateErrorsText(m_config, errors));
-    reply->abort();
 }
 
 void IcingaCommand::processFinished(QNetworkReply *reply)

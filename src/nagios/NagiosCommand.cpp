@@ -33,7 +33,7 @@ void NagiosCommand::start()
     // A manager of its own: its cookies (cmd.cgi's form id) stay with this command.
     http = new QNetworkAccessManager(this);
     connect(http, &QNetworkAccessManager::finished, this, &NagiosCommand::processFinished);
-    connect(http, &QNetworkAccessManager::sslErrors, this, &NagiosCommand::processSslErrors);
+    watchCertificates(http, m_config);
 
     qCDebug(lcActions) << "Command" << CommandForm::commandType(m_kind, m_target.isService()) << "for profile"
                        << m_config.ProfileName;
@@ -42,16 +42,6 @@ void NagiosCommand::start()
     request.setTransferTimeout(transferTimeoutMs);
     formReply = http->get(request);
     ServerRequest::capBody(formReply, maxAnswerBytes);
-}
-
-void NagiosCommand::processSslErrors(QNetworkReply *reply, const QList<QSslError> &errors)
-{
-    if (!m_config.DenySSLCert) {
-        reply->ignoreSslErrors();
-        return;
-    }
-    finish(Failed, ServerRequest::certificateErrorsText(m_config, errors));
-    reply->abort();
 }
 
 void NagiosCommand::processFinished(QNetworkReply *reply)
