@@ -6,6 +6,7 @@
 // one session polling every 2 s.
 #include "AlertTexts.h"
 #include "AlertmanagerSandbox.h"
+#include "NagiosActions.h"
 #include "ObjectsMenuModel.h"
 #include "ServerConfig.h"
 #include "ServerSession.h"
@@ -14,7 +15,10 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QApplication>
+#include <QDialog>
 #include <QJsonDocument>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -78,6 +82,8 @@ private slots:
     void resolvedAlertIsOneRecovery();
     void silenceMarksTheAlertWithoutNews();
     void alertmanagerStartedAgainAnnouncesNothing();
+    void commandsAreDeclinedBeforeAnyDialog_data();
+    void commandsAreDeclinedBeforeAnyDialog();
 
 private:
     bool fireFirstThree(QString *error);
@@ -226,6 +232,37 @@ void tst_AlertmanagerSession::alertmanagerStartedAgainAnnouncesNothing()
     QTest::qWait(5000);
     QCOMPARE(announced(*news), QStringList());
     QCOMPARE(describe(session->problemServices()), listed);
+}
+
+void tst_AlertmanagerSession::commandsAreDeclinedBeforeAnyDialog_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("acknowledge") << int(CommandKind::Acknowledge);
+    QTest::newRow("downtime") << int(CommandKind::ScheduleDowntime);
+    QTest::newRow("recheck") << int(CommandKind::RecheckNow);
+}
+
+void tst_AlertmanagerSession::commandsAreDeclinedBeforeAnyDialog()
+{
+    // Silences are not sent yet: a command on an alert says so at once.
+    QVERIFY(session);
+    QFETCH(int, kind);
+    const NagiosObjectInfo *alert = find(session->problemServices(), probeFailedKey);
+    QVERIFY(alert);
+    NagiosActions actions;
+    actions.request(session->config(), *alert, CommandKind(kind));
+    QMessageBox *box = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<QMessageBox *>(widget); found && found->isVisible())
+            box = found;
+        QVERIFY2(!qobject_cast<QDialog *>(widget) || qobject_cast<QMessageBox *>(widget) || !widget->isVisible(),
+                 qPrintable(widget->objectName()));
+    }
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("The command for ProbeFailed on R&D Lab 2 (profile 'Prometheus') could not be "
+                                         "sent:\nVigitray sends no commands to this kind of server."));
+    QVERIFY(!actions.isBusy(session->config().ProfileName, *alert));
+    delete box;
 }
 
 VIGITRAY_TEST_MAIN(tst_AlertmanagerSession)

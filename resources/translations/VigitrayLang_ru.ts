@@ -558,6 +558,10 @@ Please enter another name.</source>
         <translation>Сервер Icinga 2 отклонил команду для %1 (профиль &apos;%2&apos;):
 &quot;%3&quot;</translation>
     </message>
+    <message>
+        <source>Vigitray sends no commands to this kind of server.</source>
+        <translation>Vigitray не отправляет команды серверам этого типа.</translation>
+    </message>
 </context>
 <context>
     <name>NagiosCommand</name>

@@ -2,8 +2,9 @@
 
 #include "AcknowledgeDialog.h"
 #include "CommandForm.h"
-#include "DowntimeDialog.h"
 #include "CommandSender.h"
+#include "DowntimeDialog.h"
+#include "ServerKinds.h"
 
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -63,6 +64,13 @@ void NagiosActions::request(const ServerConfig &config, const NagiosObjectInfo &
     }
     if (!CommandForm::targetOf(info).isValid())
         return;
+    if (!ServerKinds::of(config).sender) {
+        // Said at once, before a dialog asks for what could not be sent.
+        showNotSent(tr("The command for %1 (profile '%2') could not be sent:\n%3")
+                        .arg(objectText(info), config.ProfileName,
+                             tr("Vigitray sends no commands to this kind of server.")));
+        return;
+    }
 
     if (kind == CommandKind::RecheckNow) {
         send(config, info, kind, CommandOptions());
@@ -104,7 +112,6 @@ void NagiosActions::send(const ServerConfig &config, const NagiosObjectInfo &inf
         return;
     CommandSender *command = CommandSender::create(config, info, kind, options,
                                                    CommandForm::author(config, desktopUserName()), this);
-    // A kind that takes no commands sends nothing.
     if (!command)
         return;
     busy.insert(key, nullptr);
@@ -143,16 +150,18 @@ void NagiosActions::report(const QString &key, const QString &profileName, bool 
     } else {
         const QString refused = icinga2 ? tr("Icinga 2 refused the command for %1 (profile '%2'):\n\"%3\"")
                                         : tr("Nagios refused the command for %1 (profile '%2'):\n\"%3\"");
-        // The server's words are shown as they are, never as markup.
-        auto *box = new QMessageBox(QMessageBox::Warning, tr("Vigitray: command not carried out"),
-                                    outcome == CommandSender::Refused
-                                        ? refused.arg(object, profileName, errorText)
-                                        : tr("The command for %1 (profile '%2') could not be sent:\n%3")
-                                              .arg(object, profileName, errorText),
-                                    QMessageBox::Ok);
-        box->setTextFormat(Qt::PlainText);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->show();
+        showNotSent(outcome == CommandSender::Refused ? refused.arg(object, profileName, errorText)
+                                                      : tr("The command for %1 (profile '%2') could not be sent:\n%3")
+                                                            .arg(object, profileName, errorText));
     }
     emit commandFinished(profileName, info, kind, outcome, errorText);
+}
+
+void NagiosActions::showNotSent(const QString &text)
+{
+    // The server's words are shown as they are, never as markup.
+    auto *box = new QMessageBox(QMessageBox::Warning, tr("Vigitray: command not carried out"), text, QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
 }

@@ -50,6 +50,8 @@ private:
     void report(const QString &key, const QString &profileName, bool icinga2, const NagiosObjectInfo &info,
                 CommandKind kind, CommandSender *command);
     static QString busyKey(const QString &profileName, const NagiosObjectInfo &info);
+    // A warning box that the command was not carried out.
+    static void showNotSent(const QString &text);
 
     // What the dialogs offer next, within this run.
     CommandOptions lastAcknowledge;
