@@ -2,11 +2,11 @@
 // Alertmanager (Debian's prometheus-alertmanager on 127.0.0.1,
 // tests/support/alertmanager), alerts posted as Prometheus posts them: the
 // first poll, an alert fired and one resolved between polls, a silence made
-// in Alertmanager, and Alertmanager started again. The tests run in order on
-// one session polling every 2 s.
+// in Alertmanager, Alertmanager started again, and silences made by the
+// commands. The tests run in order on one session polling every 2 s.
 #include "AlertTexts.h"
 #include "AlertmanagerSandbox.h"
-#include "NagiosActions.h"
+#include "CommandSender.h"
 #include "ObjectsMenuModel.h"
 #include "ServerConfig.h"
 #include "ServerSession.h"
@@ -15,10 +15,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
-#include <QApplication>
-#include <QDialog>
 #include <QJsonDocument>
-#include <QMessageBox>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -82,8 +79,9 @@ private slots:
     void resolvedAlertIsOneRecovery();
     void silenceMarksTheAlertWithoutNews();
     void alertmanagerStartedAgainAnnouncesNothing();
-    void commandsAreDeclinedBeforeAnyDialog_data();
-    void commandsAreDeclinedBeforeAnyDialog();
+    void commandsMakeSilences_data();
+    void commandsMakeSilences();
+    void recheckIsNotSent();
 
 private:
     bool fireFirstThree(QString *error);
@@ -234,35 +232,86 @@ void tst_AlertmanagerSession::alertmanagerStartedAgainAnnouncesNothing()
     QCOMPARE(describe(session->problemServices()), listed);
 }
 
-void tst_AlertmanagerSession::commandsAreDeclinedBeforeAnyDialog_data()
+void tst_AlertmanagerSession::commandsMakeSilences_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::newRow("acknowledge") << int(CommandKind::Acknowledge);
-    QTest::newRow("downtime") << int(CommandKind::ScheduleDowntime);
-    QTest::newRow("recheck") << int(CommandKind::RecheckNow);
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonObject>("labels");
+    QTest::addColumn<int>("minutes");
+    QTest::newRow("acknowledge") << int(CommandKind::Acknowledge) << probeFailedKey << probeFailed << 120;
+    QTest::newRow("downtime") << int(CommandKind::ScheduleDowntime) << highLoadKey << highLoad << 45;
 }
 
-void tst_AlertmanagerSession::commandsAreDeclinedBeforeAnyDialog()
+void tst_AlertmanagerSession::commandsMakeSilences()
 {
-    // Silences are not sent yet: a command on an alert says so at once.
     QVERIFY(session);
     QFETCH(int, kind);
-    const NagiosObjectInfo *alert = find(session->problemServices(), probeFailedKey);
+    QFETCH(QString, key);
+    QFETCH(QJsonObject, labels);
+    QFETCH(int, minutes);
+    const NagiosObjectInfo *alert = find(session->problemServices(), key);
     QVERIFY(alert);
-    NagiosActions actions;
-    actions.request(session->config(), *alert, CommandKind(kind));
-    QMessageBox *box = nullptr;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *found = qobject_cast<QMessageBox *>(widget); found && found->isVisible())
-            box = found;
-        QVERIFY2(!qobject_cast<QDialog *>(widget) || qobject_cast<QMessageBox *>(widget) || !widget->isVisible(),
-                 qPrintable(widget->objectName()));
+    QCOMPARE(alert->objectHandled, int(NagiosObjectInfo::NotHandled));
+    news->clear();
+
+    CommandOptions options;
+    options.comment = QStringLiteral("on it: ") + QString::fromLatin1(QTest::currentDataTag());
+    options.durationMinutes = minutes;
+    std::unique_ptr<CommandSender> sender(CommandSender::create(session->config(), *alert, CommandKind(kind), options,
+                                                                QStringLiteral("tester")));
+    QSignalSpy finished(sender.get(), &CommandSender::finished);
+    sender->start();
+    QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, generousMs);
+    QCOMPARE(sender->outcome(), CommandSender::Submitted);
+
+    // One silence with the comment, the author, and that alert's labels as
+    // equal matchers, for the time asked.
+    QJsonObject made;
+    for (const QJsonValue &silence : QJsonDocument::fromJson(alertmanager.api("GET", QStringLiteral("/api/v2/silences"))).array()) {
+        if (silence[QLatin1String("comment")].toString() == options.comment)
+            made = silence.toObject();
     }
-    QVERIFY(box);
-    QCOMPARE(box->text(), QStringLiteral("The command for ProbeFailed on R&D Lab 2 (profile 'Prometheus') could not be "
-                                         "sent:\nVigitray sends no commands to this kind of server."));
-    QVERIFY(!actions.isBusy(session->config().ProfileName, *alert));
-    delete box;
+    QVERIFY(!made.isEmpty());
+    QCOMPARE(made.value(QLatin1String("createdBy")).toString(), QStringLiteral("tester"));
+    QJsonObject matched;
+    for (const QJsonValue &matcher : made.value(QLatin1String("matchers")).toArray()) {
+        QVERIFY(matcher[QLatin1String("isEqual")].toBool());
+        QVERIFY(!matcher[QLatin1String("isRegex")].toBool());
+        matched.insert(matcher[QLatin1String("name")].toString(), matcher[QLatin1String("value")]);
+    }
+    QCOMPARE(matched, labels);
+    // Alertmanager moves a start it gets a moment late to its own now.
+    const QDateTime start = QDateTime::fromString(made.value(QLatin1String("startsAt")).toString(), Qt::ISODateWithMs);
+    const QDateTime end = QDateTime::fromString(made.value(QLatin1String("endsAt")).toString(), Qt::ISODateWithMs);
+    const qint64 lasts = start.msecsTo(end);
+    QVERIFY2(lasts <= qint64(minutes) * 60000 && lasts > qint64(minutes) * 60000 - 10000,
+             qPrintable(QString::number(lasts)));
+
+    // The next polls show it silenced, and tell nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(find(session->problemServices(), key)
+                                 && find(session->problemServices(), key)->objectHandled == NagiosObjectInfo::Silenced,
+                             generousMs);
+    QTest::qWait(3000);
+    QCOMPARE(announced(*news), QStringList());
+}
+
+void tst_AlertmanagerSession::recheckIsNotSent()
+{
+    // Refused silences are read in tst_Silences: Alertmanager 0.25 takes
+    // every silence this program can make.
+    QVERIFY(session);
+    const NagiosObjectInfo *alert = find(session->problemServices(), hostDownKey);
+    QVERIFY(alert);
+    CommandOptions options;
+    options.comment = QStringLiteral("now");
+    std::unique_ptr<CommandSender> sender(CommandSender::create(session->config(), *alert, CommandKind::RecheckNow,
+                                                                options, QStringLiteral("tester")));
+    QSignalSpy finished(sender.get(), &CommandSender::finished);
+    sender->start();
+    QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, generousMs);
+    QCOMPARE(sender->outcome(), CommandSender::Failed);
+    QCOMPARE(sender->errorText(),
+             QStringLiteral("Alertmanager has nothing to recheck: Prometheus evaluates its rules on its own."));
 }
 
 VIGITRAY_TEST_MAIN(tst_AlertmanagerSession)

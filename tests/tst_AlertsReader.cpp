@@ -2,6 +2,7 @@
 // Alertmanager 0.25 captured from the sandbox (tests/support/alertmanager)
 // under tests/data/alertmanager: what each alert becomes, which answers are
 // no list of alerts, and what the source makes of HTTP statuses.
+#include "AlertmanagerAnswers.h"
 #include "AlertmanagerSource.h"
 #include "AlertsReader.h"
 #include "NagiosObjectInfo.h"
@@ -9,28 +10,15 @@
 #include "ServerRequest.h"
 #include "TestMain.h"
 
-#include <QFile>
 #include <QtTest>
 
 namespace {
 
-QByteArray captured(const QString &file)
-{
-    QFile answer(QStringLiteral(VIGITRAY_TESTS_DIR "/data/alertmanager/") + file);
-    if (!answer.open(QIODevice::ReadOnly))
-        qFatal("missing captured answer %s", qPrintable(answer.fileName()));
-    return answer.readAll();
-}
+using AlertmanagerAnswers::captured;
 
 ServerConfig alertmanager()
 {
-    ServerConfig config;
-    config.ProfileName = QStringLiteral("Prometheus");
-    config.ServerType = ServerConfig::AlertmanagerServer;
-    config.ServerAddress = QStringLiteral("am.example.org");
-    config.ServerPort = QStringLiteral("9093");
-    config.applyEffectiveValues();
-    return config;
+    return AlertmanagerAnswers::profile();
 }
 
 // "host | service | STATUS handled since | output | link" for each line

@@ -63,6 +63,21 @@
     </message>
 </context>
 <context>
+    <name>AlertmanagerCommand</name>
+    <message>
+        <source>Alertmanager has nothing to recheck: Prometheus evaluates its rules on its own.</source>
+        <translation>Alertmanager нечего перепроверять: Prometheus сам вычисляет свои правила.</translation>
+    </message>
+    <message>
+        <source>Alertmanager answered the list of alerts with HTTP %1.</source>
+        <translation>Alertmanager ответил на запрос списка оповещений кодом HTTP %1.</translation>
+    </message>
+    <message>
+        <source>Alertmanager no longer lists the alert.</source>
+        <translation>Alertmanager больше не показывает это оповещение.</translation>
+    </message>
+</context>
+<context>
     <name>AlertmanagerSource</name>
     <message>
         <source>Alertmanager&apos;s API v2 is not at %1 (HTTP %2): check the address and the API path.</source>
@@ -207,6 +222,13 @@
     <message>
         <source>Recheck now</source>
         <translation>Проверить сейчас</translation>
+    </message>
+</context>
+<context>
+    <name>CommandSender</name>
+    <message>
+        <source>The server&apos;s answer is larger than %1 MiB.</source>
+        <translation>Ответ сервера больше %1 МиБ.</translation>
     </message>
 </context>
 <context>
@@ -404,13 +426,6 @@ Please enter another name.</source>
     </message>
 </context>
 <context>
-    <name>IcingaCommand</name>
-    <message>
-        <source>The server&apos;s answer is larger than %1 MiB.</source>
-        <translation>Ответ сервера больше %1 МиБ.</translation>
-    </message>
-</context>
-<context>
     <name>IcingaServerPage</name>
     <message>
         <source>Vigitray: CA certificate file</source>
@@ -559,8 +574,14 @@ Please enter another name.</source>
 &quot;%3&quot;</translation>
     </message>
     <message>
-        <source>Vigitray sends no commands to this kind of server.</source>
-        <translation>Vigitray не отправляет команды серверам этого типа.</translation>
+        <source>The silence of %1 was sent to Alertmanager.</source>
+        <translation>Заглушение %1 отправлено в Alertmanager.</translation>
+    </message>
+    <message>
+        <source>Alertmanager refused the silence for %1 (profile &apos;%2&apos;):
+&quot;%3&quot;</source>
+        <translation>Alertmanager отклонил заглушение для %1 (профиль &apos;%2&apos;):
+&quot;%3&quot;</translation>
     </message>
 </context>
 <context>
@@ -568,10 +589,6 @@ Please enter another name.</source>
     <message>
         <source>The server&apos;s answer is not a page of Nagios&apos;s cmd.cgi.</source>
         <translation>Ответ сервера не является страницей cmd.cgi Nagios.</translation>
-    </message>
-    <message>
-        <source>The server&apos;s answer is larger than %1 MiB.</source>
-        <translation>Ответ сервера больше %1 МиБ.</translation>
     </message>
     <message>
         <source>The server refused the login name or password.</source>
@@ -835,6 +852,17 @@ Monitoring for this profile is impossible.</source>
     <message>
         <source>Connection with the server is established.</source>
         <translation>Соединение с сервером установлено.</translation>
+    </message>
+</context>
+<context>
+    <name>Silences</name>
+    <message>
+        <source>Alertmanager did not answer.</source>
+        <translation>Alertmanager не ответил.</translation>
+    </message>
+    <message>
+        <source>Alertmanager answered the silence with HTTP %1.</source>
+        <translation>Alertmanager ответил на заглушение кодом HTTP %1.</translation>
     </message>
 </context>
 <context>

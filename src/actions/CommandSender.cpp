@@ -33,3 +33,12 @@ void CommandSender::watchCertificates(QNetworkAccessManager *http, const ServerC
                 reply->abort();
             });
 }
+
+QString CommandSender::deliveryFailure(QNetworkReply *reply, qint64 maxBytes)
+{
+    if (ServerRequest::tooLarge(reply))
+        return tr("The server's answer is larger than %1 MiB.").arg(maxBytes / (1024 * 1024));
+    if (ServerRequest::isTransportError(reply))
+        return ServerRequest::queryErrorText(reply->errorString());
+    return QString();
+}

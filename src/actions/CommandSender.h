@@ -12,6 +12,7 @@ struct NagiosObjectInfo;
 struct ServerConfig;
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 class CommandSender : public QObject
 {
@@ -47,6 +48,9 @@ protected:
     // The certificate errors of the manager's replies: ignored when the
     // profile accepts any certificate, else the command fails naming them.
     void watchCertificates(QNetworkAccessManager *http, const ServerConfig &config);
+    // Why a reply did not arrive whole (larger than maxBytes, or lost on
+    // the way); empty when it did.
+    static QString deliveryFailure(QNetworkReply *reply, qint64 maxBytes);
 
 private:
     Outcome m_outcome = Running;

@@ -4,7 +4,6 @@
 #include "CommandForm.h"
 #include "CommandSender.h"
 #include "DowntimeDialog.h"
-#include "ServerKinds.h"
 
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -64,13 +63,6 @@ void NagiosActions::request(const ServerConfig &config, const NagiosObjectInfo &
     }
     if (!CommandForm::targetOf(info).isValid())
         return;
-    if (!ServerKinds::of(config).sender) {
-        // Said at once, before a dialog asks for what could not be sent.
-        showNotSent(tr("The command for %1 (profile '%2') could not be sent:\n%3")
-                        .arg(objectText(info), config.ProfileName,
-                             tr("Vigitray sends no commands to this kind of server.")));
-        return;
-    }
 
     if (kind == CommandKind::RecheckNow) {
         send(config, info, kind, CommandOptions());
@@ -116,15 +108,15 @@ void NagiosActions::send(const ServerConfig &config, const NagiosObjectInfo &inf
         return;
     busy.insert(key, nullptr);
     const QString profileName = config.ProfileName;
-    const bool icinga2 = config.isIcinga2();
-    connect(command, &CommandSender::finished, this, [this, key, profileName, icinga2, info, kind, command] {
-        report(key, profileName, icinga2, info, kind, command);
+    const ServerConfig::ServerKind type = config.ServerType;
+    connect(command, &CommandSender::finished, this, [this, key, profileName, type, info, kind, command] {
+        report(key, profileName, type, info, kind, command);
     });
     command->start();
 }
 
-void NagiosActions::report(const QString &key, const QString &profileName, bool icinga2, const NagiosObjectInfo &info,
-                           CommandKind kind, CommandSender *command)
+void NagiosActions::report(const QString &key, const QString &profileName, ServerConfig::ServerKind type,
+                           const NagiosObjectInfo &info, CommandKind kind, CommandSender *command)
 {
     busy.remove(key);
     command->deleteLater();
@@ -133,6 +125,7 @@ void NagiosActions::report(const QString &key, const QString &profileName, bool 
     const QString errorText = command->errorText();
     if (outcome == CommandSender::Submitted) {
         // Each text names the kind of server whole, for the translations.
+        const bool icinga2 = type == ServerConfig::Icinga2Server;
         QString text;
         switch (kind) {
         case CommandKind::Acknowledge:
@@ -146,10 +139,16 @@ void NagiosActions::report(const QString &key, const QString &profileName, bool 
             text = icinga2 ? tr("A check of %1 was asked of Icinga 2.") : tr("A check of %1 was asked of Nagios.");
             break;
         }
+        // Both commands are silences there.
+        if (type == ServerConfig::AlertmanagerServer)
+            text = tr("The silence of %1 was sent to Alertmanager.");
         emit confirmation(tr("Vigitray: command sent"), text.arg(object));
     } else {
-        const QString refused = icinga2 ? tr("Icinga 2 refused the command for %1 (profile '%2'):\n\"%3\"")
-                                        : tr("Nagios refused the command for %1 (profile '%2'):\n\"%3\"");
+        QString refused = tr("Nagios refused the command for %1 (profile '%2'):\n\"%3\"");
+        if (type == ServerConfig::Icinga2Server)
+            refused = tr("Icinga 2 refused the command for %1 (profile '%2'):\n\"%3\"");
+        else if (type == ServerConfig::AlertmanagerServer)
+            refused = tr("Alertmanager refused the silence for %1 (profile '%2'):\n\"%3\"");
         showNotSent(outcome == CommandSender::Refused ? refused.arg(object, profileName, errorText)
                                                       : tr("The command for %1 (profile '%2') could not be sent:\n%3")
                                                             .arg(object, profileName, errorText));

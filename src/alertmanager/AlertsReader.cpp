@@ -114,6 +114,7 @@ AlertsReader AlertsReader::read(const QByteArray &body, const ServerConfig &conf
         if (!value.isObject() || label(labels, QLatin1StringView("alertname")).isEmpty()) {
             reader.m_problem = QStringLiteral("an entry without labels or alertname");
             reader.m_lines.clear();
+            reader.m_labels.clear();
             return reader;
         }
         ScannedLine line;
@@ -144,6 +145,7 @@ AlertsReader AlertsReader::read(const QByteArray &body, const ServerConfig &conf
             && (generatorUrl.scheme() == QLatin1String("http") || generatorUrl.scheme() == QLatin1String("https"));
         line.link = webLink ? generator : alertPage(config, labels);
         reader.m_lines.append(line);
+        reader.m_labels.append(labels);
     }
     reader.m_verdict = Read;
     return reader;

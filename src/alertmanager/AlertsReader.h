@@ -38,6 +38,9 @@ public:
     bool isRead() const { return m_verdict == Read; }
     // In the answer's order.
     const QList<ScannedLine> &lines() const { return m_lines; }
+    // The labels of each line's alert, in the same order: what a silence
+    // of that alert matches.
+    const QList<QJsonObject> &labels() const { return m_labels; }
     // What was wrong, for the debug log.
     QString problem() const { return m_problem; }
 
@@ -52,5 +55,6 @@ public:
 private:
     Verdict m_verdict = NotAlerts;
     QList<ScannedLine> m_lines;
+    QList<QJsonObject> m_labels;
     QString m_problem;
 };

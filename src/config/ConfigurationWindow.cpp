@@ -417,6 +417,11 @@ ServerConfig ConfigurationWindow::readConfigFromForm()
     if (session && session->config().ServerType == c.ServerType) {
         c.CACertificate = session->config().CACertificate;
         c.IcingaWebUrl = session->config().IcingaWebUrl;
+        // Alertmanager's keys have no page yet: a save keeps them.
+        c.ApiPath = session->config().ApiPath;
+        c.AlertmanagerUrl = session->config().AlertmanagerUrl;
+        c.SeverityLabel = session->config().SeverityLabel;
+        c.UseBearerToken = session->config().UseBearerToken;
     }
     page->read(c);
     c.applyEffectiveValues();

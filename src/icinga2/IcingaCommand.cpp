@@ -46,12 +46,8 @@ void IcingaCommand::processFinished(QNetworkReply *reply)
     reply->deleteLater();
     if (outcome() != Running)
         return;
-    if (ServerRequest::tooLarge(reply)) {
-        finish(Failed, tr("The server's answer is larger than %1 MiB.").arg(maxAnswerBytes / (1024 * 1024)));
-        return;
-    }
-    if (ServerRequest::isTransportError(reply)) {
-        finish(Failed, ServerRequest::queryErrorText(reply->errorString()));
+    if (const QString failure = deliveryFailure(reply, maxAnswerBytes); !failure.isEmpty()) {
+        finish(Failed, failure);
         return;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -1,11 +1,13 @@
 #include "ServerKinds.h"
 
+#include "AlertmanagerCommand.h"
 #include "AlertmanagerSource.h"
 #include "CommandForm.h"
 #include "IcingaCommand.h"
 #include "IcingaSource.h"
 #include "NagiosCommand.h"
 #include "NagiosJsonSource.h"
+#include "NagiosObjectInfo.h"
 #include "NagiosPagesSource.h"
 #include "StatusPatterns.h"
 
@@ -62,10 +64,17 @@ std::unique_ptr<ProblemSource> alertmanagerSource(const ServerConfig &)
     return std::make_unique<AlertmanagerSource>();
 }
 
+CommandSender *alertmanagerSender(const ServerConfig &config, const NagiosObjectInfo &info, CommandKind kind,
+                                  const CommandOptions &options, const QString &author, QObject *parent)
+{
+    // An alert is found again by its key, which its host may share colons with.
+    return new AlertmanagerCommand(config, info.objectName, kind, options, author, parent);
+}
+
 const ServerKinds::Kind kinds[] = {
     {ServerConfig::NagiosServer, nagiosSource, nagiosProblemsPage, nagiosSender},
     {ServerConfig::Icinga2Server, icingaSource, icingaProblemsPage, icingaSender},
-    {ServerConfig::AlertmanagerServer, alertmanagerSource, AlertmanagerSource::problemsPage, nullptr},
+    {ServerConfig::AlertmanagerServer, alertmanagerSource, AlertmanagerSource::problemsPage, alertmanagerSender},
 };
 
 } // namespace

@@ -74,12 +74,8 @@ void NagiosCommand::processFinished(QNetworkReply *reply)
 
 bool NagiosCommand::readPage(QNetworkReply *reply, QString *page)
 {
-    if (ServerRequest::tooLarge(reply)) {
-        finish(Failed, tr("The server's answer is larger than %1 MiB.").arg(maxAnswerBytes / (1024 * 1024)));
-        return false;
-    }
-    if (ServerRequest::isTransportError(reply)) {
-        finish(Failed, ServerRequest::queryErrorText(reply->errorString()));
+    if (const QString failure = deliveryFailure(reply, maxAnswerBytes); !failure.isEmpty()) {
+        finish(Failed, failure);
         return false;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
