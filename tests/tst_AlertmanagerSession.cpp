@@ -6,6 +6,7 @@
 // commands. The tests run in order on one session polling every 2 s.
 #include "AlertTexts.h"
 #include "AlertmanagerSandbox.h"
+#include "CommandMenu.h"
 #include "CommandSender.h"
 #include "ObjectsMenuModel.h"
 #include "ServerConfig.h"
@@ -78,6 +79,7 @@ private slots:
     void newAlertIsAnnouncedAtTheNextPoll();
     void resolvedAlertIsOneRecovery();
     void silenceMarksTheAlertWithoutNews();
+    void recheckIsGreyedInTheCommandMenus();
     void alertmanagerStartedAgainAnnouncesNothing();
     void commandsMakeSilences_data();
     void commandsMakeSilences();
@@ -209,6 +211,34 @@ void tst_AlertmanagerSession::silenceMarksTheAlertWithoutNews()
             entries << entry.text.section(QLatin1Char('\t'), 0, 0);
     }
     QVERIFY2(entries.filter(QStringLiteral("HostDown:web01 (silenced)")).size() == 1, qPrintable(entries.join(u'\n')));
+}
+
+void tst_AlertmanagerSession::recheckIsGreyedInTheCommandMenus()
+{
+    QVERIFY(session);
+    const QString why = QStringLiteral("Alertmanager has nothing to recheck: Prometheus evaluates its rules on its own.");
+    ObjectsMenuModel::ProfileProblems problems;
+    problems.config = session->config();
+    problems.services = session->problemServices();
+    ServerConfig nagios = problems.config;
+    nagios.ServerType = ServerConfig::NagiosServer;
+    ObjectsMenuModel::ProfileProblems asNagios = problems;
+    asNagios.config = nagios;
+    int objects = 0;
+    for (const ObjectsMenuModel::Entry &entry : ObjectsMenuModel::build({problems, asNagios}, 0)) {
+        if (!entry.isObject())
+            continue;
+        ++objects;
+        CommandMenu menu(entry.text, entry.datum);
+        menu.declineRecheck(entry.noRecheck);
+        // The Alertmanager profile's entries come first.
+        const bool alertmanager = objects <= problems.services.size();
+        QCOMPARE(entry.noRecheck, alertmanager ? why : QString());
+        QCOMPARE(menu.commandAction(CommandKind::RecheckNow)->isEnabled(), !alertmanager);
+        QCOMPARE(menu.commandAction(CommandKind::RecheckNow)->toolTip(), alertmanager ? why : QStringLiteral("Recheck now"));
+        QVERIFY(menu.commandAction(CommandKind::Acknowledge)->isEnabled());
+    }
+    QCOMPARE(objects, 2 * int(problems.services.size()));
 }
 
 void tst_AlertmanagerSession::alertmanagerStartedAgainAnnouncesNothing()

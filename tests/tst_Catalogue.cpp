@@ -41,7 +41,7 @@ const QStringList knownContexts{
     QStringLiteral("IcingaActions"),
     QStringLiteral("OverflowWindow"),    QStringLiteral("IcingaServerPage"),
     QStringLiteral("HeldTrayMessages"),  QStringLiteral("AlertmanagerSource"),
-    QStringLiteral("AlertmanagerCommand"), QStringLiteral("Silences"),
+    QStringLiteral("AlertmanagerCommand"), QStringLiteral("Silences"),    QStringLiteral("ServerKinds"),
     QStringLiteral("CommandSender"),
 };
 

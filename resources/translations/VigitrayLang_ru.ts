@@ -65,10 +65,6 @@
 <context>
     <name>AlertmanagerCommand</name>
     <message>
-        <source>Alertmanager has nothing to recheck: Prometheus evaluates its rules on its own.</source>
-        <translation>Alertmanager нечего перепроверять: Prometheus сам вычисляет свои правила.</translation>
-    </message>
-    <message>
         <source>Alertmanager answered the list of alerts with HTTP %1.</source>
         <translation>Alertmanager ответил на запрос списка оповещений кодом HTTP %1.</translation>
     </message>
@@ -781,6 +777,13 @@ Please enter another name.</source>
     <message>
         <source>Enter new profile name...</source>
         <translation>Введите новое имя профиля...</translation>
+    </message>
+</context>
+<context>
+    <name>ServerKinds</name>
+    <message>
+        <source>Alertmanager has nothing to recheck: Prometheus evaluates its rules on its own.</source>
+        <translation>Alertmanager нечего перепроверять: Prometheus сам вычисляет свои правила.</translation>
     </message>
 </context>
 <context>

@@ -4,12 +4,16 @@
 #include "ServerRequest.h"
 #include "Silences.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
 Q_DECLARE_LOGGING_CATEGORY(lcActions)
+
+const char *const AlertmanagerCommand::noRecheck
+    = QT_TRANSLATE_NOOP("ServerKinds", "Alertmanager has nothing to recheck: Prometheus evaluates its rules on its own.");
 
 AlertmanagerCommand::AlertmanagerCommand(const ServerConfig &config, const QString &objectName, CommandKind kind,
                                          const CommandOptions &options, const QString &author, QObject *parent)
@@ -30,7 +34,7 @@ void AlertmanagerCommand::start()
     connect(http, &QNetworkAccessManager::finished, this, &AlertmanagerCommand::processFinished);
     watchCertificates(http, m_config);
     if (m_kind == CommandKind::RecheckNow) {
-        finish(Failed, tr("Alertmanager has nothing to recheck: Prometheus evaluates its rules on its own."));
+        finish(Failed, QCoreApplication::translate("ServerKinds", noRecheck));
         return;
     }
     qCDebug(lcActions) << "Alertmanager silence for profile" << m_config.ProfileName;

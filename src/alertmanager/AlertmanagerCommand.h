@@ -20,6 +20,8 @@ public:
     // A list of alerts may be large; a silence's answer is a few bytes.
     static constexpr qint64 maxAnswerBytes = qint64(64) * 1024 * 1024;
     static constexpr int transferTimeoutMs = 30000;
+    // Why it sends no recheck (untranslated, in the context "ServerKinds").
+    static const char *const noRecheck;
 
     AlertmanagerCommand(const ServerConfig &config, const QString &objectName, CommandKind kind,
                         const CommandOptions &options, const QString &author, QObject *parent = nullptr);

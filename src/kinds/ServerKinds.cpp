@@ -11,6 +11,8 @@
 #include "NagiosPagesSource.h"
 #include "StatusPatterns.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 std::unique_ptr<ProblemSource> nagiosSource(const ServerConfig &config)
@@ -74,7 +76,8 @@ CommandSender *alertmanagerSender(const ServerConfig &config, const NagiosObject
 const ServerKinds::Kind kinds[] = {
     {ServerConfig::NagiosServer, nagiosSource, nagiosProblemsPage, nagiosSender},
     {ServerConfig::Icinga2Server, icingaSource, icingaProblemsPage, icingaSender},
-    {ServerConfig::AlertmanagerServer, alertmanagerSource, AlertmanagerSource::problemsPage, alertmanagerSender},
+    {ServerConfig::AlertmanagerServer, alertmanagerSource, AlertmanagerSource::problemsPage, alertmanagerSender,
+     AlertmanagerCommand::noRecheck},
 };
 
 } // namespace
@@ -85,6 +88,12 @@ const ServerKinds::Kind &ServerKinds::of(const ServerConfig &config)
         if (kind.type == config.ServerType)
             return kind;
     return kinds[0];
+}
+
+QString ServerKinds::noRecheckText(const ServerConfig &config)
+{
+    const char *why = of(config).noRecheck;
+    return why ? QCoreApplication::translate("ServerKinds", why) : QString();
 }
 
 // What the session and the command menu declare, answered from the table.

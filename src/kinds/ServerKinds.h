@@ -26,11 +26,16 @@ public:
         std::unique_ptr<ProblemSource> (*source)(const ServerConfig &config);
         // The server's page listing a part's problems; empty when none.
         QString (*problemsPage)(const ServerConfig &config, ProblemSource::Part part);
-        // None for a kind that takes no commands (yet).
+        // None for a kind that takes no commands.
         CommandSender *(*sender)(const ServerConfig &config, const NagiosObjectInfo &info, CommandKind kind,
                                  const CommandOptions &options, const QString &author, QObject *parent);
+        // Why "Recheck now" is not offered (in the context "ServerKinds",
+        // untranslated); none when the kind rechecks.
+        const char *noRecheck = nullptr;
     };
 
     // The entry of the profile's kind; Nagios's for a kind not registered.
     static const Kind &of(const ServerConfig &config);
+    // The kind's reason, translated; empty when it rechecks.
+    static QString noRecheckText(const ServerConfig &config);
 };
