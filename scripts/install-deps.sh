@@ -36,6 +36,7 @@ test_packages=(
     # agent, dma is one that runs no daemon.
     php-cgi bsd-mailx dma
     icinga2-bin icinga2-common
+    prometheus-alertmanager
     clang libclang-rt-14-dev desktop-file-utils
     lintian appstream man-db
     debootstrap
@@ -46,7 +47,7 @@ test_packages=(
 # when this script installs one, it is not enabled at boot either (the
 # system's own lighttpd would listen on port 80, its Nagios would run). No
 # service at all is started while this script installs.
-services_kept_stopped=(lighttpd nagios4 icinga2)
+services_kept_stopped=(lighttpd nagios4 icinga2 prometheus-alertmanager)
 
 packages=("${run_packages[@]}")
 [ "$with_x" = 1 ] && packages+=("${x_session_packages[@]}")

@@ -38,9 +38,11 @@ const QStringList knownContexts{
     QStringLiteral("SummaryWindow"),     QStringLiteral("NagiosPagesSource"),
     QStringLiteral("NagiosJsonSource"),  QStringLiteral("ConfigurationWindow"),
     QStringLiteral("ProfileStore"),      QStringLiteral("IcingaSource"),
-    QStringLiteral("IcingaCommand"),     QStringLiteral("IcingaActions"),
+    QStringLiteral("IcingaActions"),
     QStringLiteral("OverflowWindow"),    QStringLiteral("IcingaServerPage"),
-    QStringLiteral("HeldTrayMessages"),
+    QStringLiteral("HeldTrayMessages"),  QStringLiteral("AlertmanagerSource"),
+    QStringLiteral("AlertmanagerCommand"), QStringLiteral("Silences"),    QStringLiteral("ServerKinds"),
+    QStringLiteral("CommandSender"),
 };
 
 struct Message

@@ -380,6 +380,17 @@ void tst_ConfigForm::showThenReadGivesTheRecord_data()
     nagiosWithCa.DenySSLCert = true;
     nagiosWithCa.CACertificate = caFile;
     QTest::newRow("Nagios with a CA certificate from the file") << nagiosWithCa;
+
+    // Alertmanager has no page of its own yet: its keys are kept as stored.
+    ServerConfig prometheus = loopbackProfile(QStringLiteral("prometheus"), false);
+    prometheus.ServerType = ServerConfig::AlertmanagerServer;
+    prometheus.ServerPort = QStringLiteral("9093");
+    prometheus.ApiPath = QStringLiteral("/alertmanager");
+    prometheus.AlertmanagerUrl = QStringLiteral("https://alerts.example.org/");
+    prometheus.SeverityLabel = QStringLiteral("priority");
+    prometheus.UseBearerToken = true;
+    prometheus.applyEffectiveValues();
+    QTest::newRow("Alertmanager with every key of its own") << prometheus;
 }
 
 void tst_ConfigForm::showThenReadGivesTheRecord()

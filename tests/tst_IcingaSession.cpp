@@ -13,6 +13,7 @@
 #include "ProblemsModel.h"
 #include "ServerConfig.h"
 #include "ServerSession.h"
+#include "SessionNews.h"
 #include "TestMain.h"
 
 #include <QDateTime>
@@ -34,16 +35,6 @@ constexpr int streamBoundMs = 10000;
 // Anything else (a start, a first query, a command) only has to come.
 constexpr int generousMs = 60000;
 
-QStringList announced(const QSignalSpy &spy)
-{
-    QStringList out;
-    for (const QList<QVariant> &arguments : spy) {
-        for (const NagiosObjectInfo &info : arguments.at(0).value<QList<NagiosObjectInfo>>())
-            out << QStringLiteral("%1 %2 %3").arg(info.objectState).arg(info.objectName, info.objectStatus);
-    }
-    return out;
-}
-
 // "name STATUS handled soft|hard | output" for each listed problem.
 QStringList describe(const QList<NagiosObjectInfo> &records)
 {
@@ -54,15 +45,6 @@ QStringList describe(const QList<NagiosObjectInfo> &records)
                    .arg(info.objectHandled)
                    .arg(QLatin1String(info.isSoft() ? "soft" : "hard"), info.pluginOutput);
     return out;
-}
-
-const NagiosObjectInfo *find(const QList<NagiosObjectInfo> &records, const QString &name)
-{
-    for (const NagiosObjectInfo &info : records) {
-        if (info.objectName == name)
-            return &info;
-    }
-    return nullptr;
 }
 
 // A process and all its descendants (Icinga 2 runs as an umbrella process

@@ -104,6 +104,7 @@ private slots:
     void serverTypeKey();
     void timeLimitKeys_data();
     void timeLimitKeys();
+    void alertmanagerKeysSurviveWriteAndRead();
 };
 
 void tst_SettingsStore::everyFieldSurvivesWriteAndRead()
@@ -337,6 +338,9 @@ void tst_SettingsStore::serverTypeKey_data()
         << QVariant("icinga2") << QVariant("15665") << int(ServerConfig::Icinga2Server) << true << "15665" << "icinga2";
     QTest::newRow("edited by hand") << QVariant(" Icinga2 ") << QVariant() << int(ServerConfig::Icinga2Server) << true
                                     << "5665" << "icinga2";
+    QTest::newRow("alertmanager: HTTP on 9093") << QVariant("alertmanager") << QVariant()
+                                                << int(ServerConfig::AlertmanagerServer) << false << "9093"
+                                                << "alertmanager";
     QTest::newRow("unknown value") << QVariant("zabbix") << QVariant() << int(ServerConfig::NagiosServer) << false
                                    << "80" << "nagios";
 }
@@ -425,6 +429,39 @@ void tst_SettingsStore::timeLimitKeys()
     s.endArray();
     QTEST(s.value(QStringLiteral("NagiosServers/1/FailAfterSeconds")).toInt(), "failAfter");
     QTEST(s.value(QStringLiteral("NagiosServers/1/RequestTimeout")).toInt(), "timeout");
+}
+
+void tst_SettingsStore::alertmanagerKeysSurviveWriteAndRead()
+{
+    ServerConfig written;
+    written.ProfileName = QStringLiteral("Prometheus");
+    written.ServerType = ServerConfig::AlertmanagerServer;
+    written.ServerAddress = QStringLiteral("prom.example.org");
+    written.UseHTTPS = true;
+    written.ServerPort = QStringLiteral("443");
+    written.UseHTTPAuth = true;
+    written.ApiPath = QStringLiteral("/alertmanager");
+    written.AlertmanagerUrl = QStringLiteral("https://alerts.example.org/");
+    written.SeverityLabel = QStringLiteral("priority");
+    written.UseBearerToken = true;
+    written.applyEffectiveValues(); // as a profile read back has them
+    {
+        QSettings s = store();
+        s.beginWriteArray(QStringLiteral("NagiosServers"), 1);
+        s.setArrayIndex(0);
+        SettingsStore::writeServerConfig(s, written);
+        s.endArray();
+    }
+    QSettings s = store();
+    QCOMPARE(s.value(QStringLiteral("NagiosServers/1/ApiPath")).toString(), QStringLiteral("/alertmanager"));
+    QCOMPARE(s.value(QStringLiteral("NagiosServers/1/UseBearerToken")).toBool(), true);
+    s.beginReadArray(QStringLiteral("NagiosServers"));
+    s.setArrayIndex(0);
+    const ServerConfig read = SettingsStore::readServerConfig(s);
+    s.endArray();
+    ServerConfig expected = written;
+    expected.ConfigValid = read.ConfigValid;
+    QCOMPARE(read, expected);
 }
 
 VIGITRAY_TEST_MAIN(tst_SettingsStore)

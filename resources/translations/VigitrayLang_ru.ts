@@ -63,6 +63,28 @@
     </message>
 </context>
 <context>
+    <name>AlertmanagerCommand</name>
+    <message>
+        <source>Alertmanager answered the list of alerts with HTTP %1.</source>
+        <translation>Alertmanager ответил на запрос списка оповещений кодом HTTP %1.</translation>
+    </message>
+    <message>
+        <source>Alertmanager no longer lists the alert.</source>
+        <translation>Alertmanager больше не показывает это оповещение.</translation>
+    </message>
+</context>
+<context>
+    <name>AlertmanagerSource</name>
+    <message>
+        <source>Alertmanager&apos;s API v2 is not at %1 (HTTP %2): check the address and the API path.</source>
+        <translation>API v2 Alertmanager не найден по адресу %1 (HTTP %2): проверьте адрес и путь API.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is not a list of Alertmanager&apos;s alerts.</source>
+        <translation>Ответ сервера не является списком оповещений Alertmanager.</translation>
+    </message>
+</context>
+<context>
     <name>AnnouncementBurst</name>
     <message numerus="yes">
         <source>%Ln host down</source>
@@ -196,6 +218,13 @@
     <message>
         <source>Recheck now</source>
         <translation>Проверить сейчас</translation>
+    </message>
+</context>
+<context>
+    <name>CommandSender</name>
+    <message>
+        <source>The server&apos;s answer is larger than %1 MiB.</source>
+        <translation>Ответ сервера больше %1 МиБ.</translation>
     </message>
 </context>
 <context>
@@ -393,13 +422,6 @@ Please enter another name.</source>
     </message>
 </context>
 <context>
-    <name>IcingaCommand</name>
-    <message>
-        <source>The server&apos;s answer is larger than %1 MiB.</source>
-        <translation>Ответ сервера больше %1 МиБ.</translation>
-    </message>
-</context>
-<context>
     <name>IcingaServerPage</name>
     <message>
         <source>Vigitray: CA certificate file</source>
@@ -547,16 +569,22 @@ Please enter another name.</source>
         <translation>Сервер Icinga 2 отклонил команду для %1 (профиль &apos;%2&apos;):
 &quot;%3&quot;</translation>
     </message>
+    <message>
+        <source>The silence of %1 was sent to Alertmanager.</source>
+        <translation>Заглушение %1 отправлено в Alertmanager.</translation>
+    </message>
+    <message>
+        <source>Alertmanager refused the silence for %1 (profile &apos;%2&apos;):
+&quot;%3&quot;</source>
+        <translation>Alertmanager отклонил заглушение для %1 (профиль &apos;%2&apos;):
+&quot;%3&quot;</translation>
+    </message>
 </context>
 <context>
     <name>NagiosCommand</name>
     <message>
         <source>The server&apos;s answer is not a page of Nagios&apos;s cmd.cgi.</source>
         <translation>Ответ сервера не является страницей cmd.cgi Nagios.</translation>
-    </message>
-    <message>
-        <source>The server&apos;s answer is larger than %1 MiB.</source>
-        <translation>Ответ сервера больше %1 МиБ.</translation>
     </message>
     <message>
         <source>The server refused the login name or password.</source>
@@ -752,6 +780,13 @@ Please enter another name.</source>
     </message>
 </context>
 <context>
+    <name>ServerKinds</name>
+    <message>
+        <source>Alertmanager has nothing to recheck: Prometheus evaluates its rules on its own.</source>
+        <translation>Alertmanager нечего перепроверять: Prometheus сам вычисляет свои правила.</translation>
+    </message>
+</context>
+<context>
     <name>ServerSession</name>
     <message>
         <source>HTTP error ocurred: connection is timed out.
@@ -824,6 +859,17 @@ Monitoring for this profile is impossible.</source>
     <message>
         <source>Profile &apos;%1&apos; failed: no answer from the server since %2.</source>
         <translation>Профиль «%1» не работает: нет ответа от сервера с %2.</translation>
+    </message>
+</context>
+<context>
+    <name>Silences</name>
+    <message>
+        <source>Alertmanager did not answer.</source>
+        <translation>Alertmanager не ответил.</translation>
+    </message>
+    <message>
+        <source>Alertmanager answered the silence with HTTP %1.</source>
+        <translation>Alertmanager ответил на заглушение кодом HTTP %1.</translation>
     </message>
 </context>
 <context>
@@ -1164,6 +1210,14 @@ Data obtained (%1): %2</source>
     <message>
         <source> — no answer since %1</source>
         <translation> — нет ответа с %1</translation>
+    </message>
+    <message>
+        <source>silenced</source>
+        <translation>заглушено</translation>
+    </message>
+    <message>
+        <source>inhibited</source>
+        <translation>подавлено</translation>
     </message>
 </context>
 <context>

@@ -36,3 +36,13 @@ QAction *CommandMenu::commandAction(CommandKind kind) const
             return command.second;
     return nullptr;
 }
+
+void CommandMenu::declineRecheck(const QString &why)
+{
+    if (why.isEmpty())
+        return;
+    QAction *recheck = commandAction(CommandKind::RecheckNow);
+    recheck->setEnabled(false);
+    recheck->setToolTip(why);
+    setToolTipsVisible(true);
+}

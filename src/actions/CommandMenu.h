@@ -18,6 +18,8 @@ public:
 
     QAction *pageAction() const { return page; }
     QAction *commandAction(CommandKind kind) const;
+    // "Recheck now" greyed, with the reason as its tool tip (none: offered).
+    void declineRecheck(const QString &why);
 
 signals:
     void commandChosen(CommandKind kind);

@@ -1,24 +1,15 @@
 #include "CommandSender.h"
 
-#include "CommandForm.h"
-#include "IcingaCommand.h"
-#include "NagiosCommand.h"
 #include "ServerConfig.h"
+#include "ServerRequest.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslError>
 
 CommandSender::CommandSender(QObject *parent)
     : QObject(parent)
 {
-}
-
-CommandSender *CommandSender::create(const ServerConfig &config, const NagiosObjectInfo &info, CommandKind kind,
-                                     const CommandOptions &options, const QString &author, QObject *parent)
-{
-    // Icinga's objects carry their host and service in their Icinga Web
-    // link as Nagios's do in theirs; without a link both read the key.
-    const CommandForm::Target target = CommandForm::targetOf(info);
-    if (config.isIcinga2())
-        return new IcingaCommand(config, target.host, target.service, kind, options, author, parent);
-    return new NagiosCommand(config, target, kind, options, author, parent);
 }
 
 bool CommandSender::settle(Outcome outcome, const QString &text)
@@ -28,4 +19,26 @@ bool CommandSender::settle(Outcome outcome, const QString &text)
     m_outcome = outcome;
     m_errorText = text;
     return true;
+}
+
+void CommandSender::watchCertificates(QNetworkAccessManager *http, const ServerConfig &config)
+{
+    connect(http, &QNetworkAccessManager::sslErrors, this,
+            [this, config](QNetworkReply *reply, const QList<QSslError> &errors) {
+                if (!config.DenySSLCert) {
+                    reply->ignoreSslErrors();
+                    return;
+                }
+                finish(Failed, ServerRequest::certificateErrorsText(config, errors));
+                reply->abort();
+            });
+}
+
+QString CommandSender::deliveryFailure(QNetworkReply *reply, qint64 maxBytes)
+{
+    if (ServerRequest::tooLarge(reply))
+        return tr("The server's answer is larger than %1 MiB.").arg(maxBytes / (1024 * 1024));
+    if (ServerRequest::isTransportError(reply))
+        return ServerRequest::queryErrorText(reply->errorString());
+    return QString();
 }

@@ -11,6 +11,9 @@
 struct NagiosObjectInfo;
 struct ServerConfig;
 
+class QNetworkAccessManager;
+class QNetworkReply;
+
 class CommandSender : public QObject
 {
     Q_OBJECT
@@ -19,7 +22,8 @@ public:
     enum Outcome { Running, Submitted, Refused, Failed };
     Q_ENUM(Outcome)
 
-    // The sender for the profile's kind of server.
+    // The sender for the profile's kind of server (from the kinds' registry,
+    // src/kinds); null when the kind takes no commands.
     static CommandSender *create(const ServerConfig &config, const NagiosObjectInfo &info, CommandKind kind,
                                  const CommandOptions &options, const QString &author, QObject *parent = nullptr);
 
@@ -38,6 +42,15 @@ protected:
     // Sets the outcome once; false when the command had already ended. The
     // sender emits finished() itself once it has let go of its requests.
     bool settle(Outcome outcome, const QString &text);
+    // Ends the command: settles it, lets go of its requests, emits finished().
+    virtual void finish(Outcome outcome, const QString &text) = 0;
+
+    // The certificate errors of the manager's replies: ignored when the
+    // profile accepts any certificate, else the command fails naming them.
+    void watchCertificates(QNetworkAccessManager *http, const ServerConfig &config);
+    // Why a reply did not arrive whole (larger than maxBytes, or lost on
+    // the way); empty when it did.
+    static QString deliveryFailure(QNetworkReply *reply, qint64 maxBytes);
 
 private:
     Outcome m_outcome = Running;

@@ -2,8 +2,8 @@
 
 #include "AcknowledgeDialog.h"
 #include "CommandForm.h"
-#include "DowntimeDialog.h"
 #include "CommandSender.h"
+#include "DowntimeDialog.h"
 
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -102,19 +102,21 @@ void NagiosActions::send(const ServerConfig &config, const NagiosObjectInfo &inf
     const QString key = busyKey(config.ProfileName, info);
     if (busy.contains(key))
         return;
-    busy.insert(key, nullptr);
     CommandSender *command = CommandSender::create(config, info, kind, options,
                                                    CommandForm::author(config, desktopUserName()), this);
+    if (!command)
+        return;
+    busy.insert(key, nullptr);
     const QString profileName = config.ProfileName;
-    const bool icinga2 = config.isIcinga2();
-    connect(command, &CommandSender::finished, this, [this, key, profileName, icinga2, info, kind, command] {
-        report(key, profileName, icinga2, info, kind, command);
+    const ServerConfig::ServerKind type = config.ServerType;
+    connect(command, &CommandSender::finished, this, [this, key, profileName, type, info, kind, command] {
+        report(key, profileName, type, info, kind, command);
     });
     command->start();
 }
 
-void NagiosActions::report(const QString &key, const QString &profileName, bool icinga2, const NagiosObjectInfo &info,
-                           CommandKind kind, CommandSender *command)
+void NagiosActions::report(const QString &key, const QString &profileName, ServerConfig::ServerKind type,
+                           const NagiosObjectInfo &info, CommandKind kind, CommandSender *command)
 {
     busy.remove(key);
     command->deleteLater();
@@ -123,6 +125,7 @@ void NagiosActions::report(const QString &key, const QString &profileName, bool 
     const QString errorText = command->errorText();
     if (outcome == CommandSender::Submitted) {
         // Each text names the kind of server whole, for the translations.
+        const bool icinga2 = type == ServerConfig::Icinga2Server;
         QString text;
         switch (kind) {
         case CommandKind::Acknowledge:
@@ -136,20 +139,28 @@ void NagiosActions::report(const QString &key, const QString &profileName, bool 
             text = icinga2 ? tr("A check of %1 was asked of Icinga 2.") : tr("A check of %1 was asked of Nagios.");
             break;
         }
+        // Both commands are silences there.
+        if (type == ServerConfig::AlertmanagerServer)
+            text = tr("The silence of %1 was sent to Alertmanager.");
         emit confirmation(tr("Vigitray: command sent"), text.arg(object));
     } else {
-        const QString refused = icinga2 ? tr("Icinga 2 refused the command for %1 (profile '%2'):\n\"%3\"")
-                                        : tr("Nagios refused the command for %1 (profile '%2'):\n\"%3\"");
-        // The server's words are shown as they are, never as markup.
-        auto *box = new QMessageBox(QMessageBox::Warning, tr("Vigitray: command not carried out"),
-                                    outcome == CommandSender::Refused
-                                        ? refused.arg(object, profileName, errorText)
-                                        : tr("The command for %1 (profile '%2') could not be sent:\n%3")
-                                              .arg(object, profileName, errorText),
-                                    QMessageBox::Ok);
-        box->setTextFormat(Qt::PlainText);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->show();
+        QString refused = tr("Nagios refused the command for %1 (profile '%2'):\n\"%3\"");
+        if (type == ServerConfig::Icinga2Server)
+            refused = tr("Icinga 2 refused the command for %1 (profile '%2'):\n\"%3\"");
+        else if (type == ServerConfig::AlertmanagerServer)
+            refused = tr("Alertmanager refused the silence for %1 (profile '%2'):\n\"%3\"");
+        showNotSent(outcome == CommandSender::Refused ? refused.arg(object, profileName, errorText)
+                                                      : tr("The command for %1 (profile '%2') could not be sent:\n%3")
+                                                            .arg(object, profileName, errorText));
     }
     emit commandFinished(profileName, info, kind, outcome, errorText);
+}
+
+void NagiosActions::showNotSent(const QString &text)
+{
+    // The server's words are shown as they are, never as markup.
+    auto *box = new QMessageBox(QMessageBox::Warning, tr("Vigitray: command not carried out"), text, QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
 }

@@ -46,10 +46,12 @@ signals:
 private:
     void send(const ServerConfig &config, const NagiosObjectInfo &info, CommandKind kind,
               const CommandOptions &options);
-    // The texts name the profile's kind of server: Nagios or Icinga 2.
-    void report(const QString &key, const QString &profileName, bool icinga2, const NagiosObjectInfo &info,
-                CommandKind kind, CommandSender *command);
+    // The texts name the profile's kind of server.
+    void report(const QString &key, const QString &profileName, ServerConfig::ServerKind type,
+                const NagiosObjectInfo &info, CommandKind kind, CommandSender *command);
     static QString busyKey(const QString &profileName, const NagiosObjectInfo &info);
+    // A warning box that the command was not carried out.
+    static void showNotSent(const QString &text);
 
     // What the dialogs offer next, within this run.
     CommandOptions lastAcknowledge;

@@ -144,6 +144,10 @@ QString handledMarkText(int marks)
         parts.append(VigitrayTexts::tr("acknowledged"));
     if (marks & NagiosObjectInfo::InDowntime)
         parts.append(VigitrayTexts::tr("in downtime"));
+    if (marks & NagiosObjectInfo::Silenced)
+        parts.append(VigitrayTexts::tr("silenced"));
+    if (marks & NagiosObjectInfo::Inhibited)
+        parts.append(VigitrayTexts::tr("inhibited"));
     return parts.join(QLatin1String(", "));
 }
 

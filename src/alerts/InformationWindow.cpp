@@ -2,6 +2,7 @@
 
 #include "AlertTexts.h"
 #include "CommandMenu.h"
+#include "ServerKinds.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -64,6 +65,7 @@ InformationWindow::InformationWindow(QWidget *parent, const NagiosObjectInfo &in
 
     if (info.objectState == 0) {
         auto *menu = new CommandMenu(QString(), info.objectLink, this);
+        menu->declineRecheck(ServerKinds::noRecheckText(config));
         menu->setStyleSheet(QStringLiteral("QMenu { background: palette(window); font-weight: normal }"));
         const QString link = info.objectLink;
         connect(menu->pageAction(), &QAction::triggered, this, [link] { QDesktopServices::openUrl(QUrl(link)); });

@@ -36,6 +36,7 @@ QAction *ObjectsMenu::addEntry(const ObjectsMenuModel::Entry &entry)
     QAction *action = addEntry(entry.text, entry.datum, !entry.enabled);
     if (entry.isObject()) {
         auto *commands = new CommandMenu(action->text(), entry.datum, this);
+        commands->declineRecheck(entry.noRecheck);
         const QString profileName = entry.profileName;
         const NagiosObjectInfo object = entry.object;
         connect(commands, &CommandMenu::commandChosen, this,

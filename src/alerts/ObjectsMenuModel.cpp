@@ -2,6 +2,7 @@
 
 #include "AlertTexts.h"
 #include "ProblemSource.h"
+#include "ServerKinds.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -89,7 +90,8 @@ void appendSection(QList<Entry> &entries, const ProfileProblems &profile, bool h
             if (object.isHandled())
                 text += QLatin1String(" (") + AlertTexts::handledMarkText(object.objectHandled) + QLatin1Char(')');
             entries.append(Entry{text + detailsText(object), object.objectLink, !profile.failed, false,
-                                 stateKindOf(object), detailsToolTip(object), config.ProfileName, object});
+                                 stateKindOf(object), detailsToolTip(object), config.ProfileName, object,
+                                 ServerKinds::noRecheckText(config)});
         }
     }
 }

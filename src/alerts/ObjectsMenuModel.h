@@ -32,6 +32,8 @@ struct Entry
     // submenu. Empty for the other entries.
     QString profileName;
     NagiosObjectInfo object;
+    // Why its kind of server takes no recheck; empty when it does.
+    QString noRecheck;
 
     bool isObject() const { return !profileName.isEmpty() && !object.objectName.isEmpty(); }
 

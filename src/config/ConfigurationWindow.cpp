@@ -1,13 +1,13 @@
 #include "ConfigurationWindow.h"
 
 #include "AutostartEntry.h"
-#include "IcingaServerPage.h"
 #include "MessageBoxes.h"
-#include "NagiosServerPage.h"
 #include "PasswordStore.h"
 #include "ProfileChecks.h"
 #include "ProfileStore.h"
 #include "RenameProfile.h"
+#include "ServerKindPage.h"
+#include "ServerKindPages.h"
 #include "ServerSession.h"
 #include "SettingsStore.h"
 
@@ -39,8 +39,7 @@ ConfigurationWindow::ConfigurationWindow(const QList<ServerSession *> &sessions,
 {
     ui.setupUi(this);
     // A page per kind of server; the form shows the one of the profile shown.
-    pages.push_back(new NagiosServerPage(ui, this));
-    pages.push_back(new IcingaServerPage(ui, this));
+    pages = ServerKindPages::create(ui, this);
     page = pages.front();
 
     placeCentred();
@@ -423,6 +422,11 @@ ServerConfig ConfigurationWindow::readConfigFromForm()
     if (session && session->config().ServerType == c.ServerType) {
         c.CACertificate = session->config().CACertificate;
         c.IcingaWebUrl = session->config().IcingaWebUrl;
+        // Alertmanager's keys have no page yet: a save keeps them.
+        c.ApiPath = session->config().ApiPath;
+        c.AlertmanagerUrl = session->config().AlertmanagerUrl;
+        c.SeverityLabel = session->config().SeverityLabel;
+        c.UseBearerToken = session->config().UseBearerToken;
     }
     page->read(c);
     c.applyEffectiveValues();

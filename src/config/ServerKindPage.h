@@ -1,7 +1,7 @@
 // The settings only one kind of server has, on the configuration form. The
 // window asks the page of the current profile's kind to show a profile, to
 // read it back and to take part in the checks before a save; a new kind of
-// server is a new page registered in ConfigurationWindow's constructor.
+// server is a new page in its kind's folder, registered in ServerKindPages.
 #pragma once
 
 #include "ProfileChecks.h"

@@ -28,7 +28,7 @@ void IcingaCommand::start()
         return;
     http = new QNetworkAccessManager(this);
     connect(http, &QNetworkAccessManager::finished, this, &IcingaCommand::processFinished);
-    connect(http, &QNetworkAccessManager::sslErrors, this, &IcingaCommand::processSslErrors);
+    watchCertificates(http, m_config);
 
     const IcingaActions::Request action = IcingaActions::request(
         m_kind, m_host, m_service, m_options, m_author, QDateTime::currentSecsSinceEpoch());
@@ -41,27 +41,13 @@ void IcingaCommand::start()
     ServerRequest::capBody(reply, maxAnswerBytes);
 }
 
-void IcingaCommand::processSslErrors(QNetworkReply *reply, const QList<QSslError> &errors)
-{
-    if (!m_config.DenySSLCert) {
-        reply->ignoreSslErrors();
-        return;
-    }
-    finish(Failed, ServerRequest::certificateErrorsText(m_config, errors));
-    reply->abort();
-}
-
 void IcingaCommand::processFinished(QNetworkReply *reply)
 {
     reply->deleteLater();
     if (outcome() != Running)
         return;
-    if (ServerRequest::tooLarge(reply)) {
-        finish(Failed, tr("The server's answer is larger than %1 MiB.").arg(maxAnswerBytes / (1024 * 1024)));
-        return;
-    }
-    if (ServerRequest::isTransportError(reply)) {
-        finish(Failed, ServerRequest::queryErrorText(reply->errorString()));
+    if (const QString failure = deliveryFailure(reply, maxAnswerBytes); !failure.isEmpty()) {
+        finish(Failed, failure);
         return;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

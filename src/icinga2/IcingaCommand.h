@@ -6,9 +6,6 @@
 #include "CommandSender.h"
 #include "ServerConfig.h"
 
-#include <QList>
-#include <QSslError>
-
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -28,8 +25,7 @@ public:
 
 private:
     void processFinished(QNetworkReply *reply);
-    void processSslErrors(QNetworkReply *reply, const QList<QSslError> &errors);
-    void finish(Outcome outcome, const QString &text);
+    void finish(Outcome outcome, const QString &text) override;
 
     ServerConfig m_config;
     QString m_host;

@@ -33,7 +33,7 @@ void NagiosCommand::start()
     // A manager of its own: its cookies (cmd.cgi's form id) stay with this command.
     http = new QNetworkAccessManager(this);
     connect(http, &QNetworkAccessManager::finished, this, &NagiosCommand::processFinished);
-    connect(http, &QNetworkAccessManager::sslErrors, this, &NagiosCommand::processSslErrors);
+    watchCertificates(http, m_config);
 
     qCDebug(lcActions) << "Command" << CommandForm::commandType(m_kind, m_target.isService()) << "for profile"
                        << m_config.ProfileName;
@@ -42,16 +42,6 @@ void NagiosCommand::start()
     request.setTransferTimeout(transferTimeoutMs);
     formReply = http->get(request);
     ServerRequest::capBody(formReply, maxAnswerBytes);
-}
-
-void NagiosCommand::processSslErrors(QNetworkReply *reply, const QList<QSslError> &errors)
-{
-    if (!m_config.DenySSLCert) {
-        reply->ignoreSslErrors();
-        return;
-    }
-    finish(Failed, ServerRequest::certificateErrorsText(m_config, errors));
-    reply->abort();
 }
 
 void NagiosCommand::processFinished(QNetworkReply *reply)
@@ -84,12 +74,8 @@ void NagiosCommand::processFinished(QNetworkReply *reply)
 
 bool NagiosCommand::readPage(QNetworkReply *reply, QString *page)
 {
-    if (ServerRequest::tooLarge(reply)) {
-        finish(Failed, tr("The server's answer is larger than %1 MiB.").arg(maxAnswerBytes / (1024 * 1024)));
-        return false;
-    }
-    if (ServerRequest::isTransportError(reply)) {
-        finish(Failed, ServerRequest::queryErrorText(reply->errorString()));
+    if (const QString failure = deliveryFailure(reply, maxAnswerBytes); !failure.isEmpty()) {
+        finish(Failed, failure);
         return false;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -7,9 +7,6 @@
 #include "CommandSender.h"
 #include "ServerConfig.h"
 
-#include <QList>
-#include <QSslError>
-
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -29,12 +26,11 @@ public:
 
 private:
     void processFinished(QNetworkReply *reply);
-    void processSslErrors(QNetworkReply *reply, const QList<QSslError> &errors);
     // The page of a reply that arrived whole with 200; otherwise finishes
     // as Failed and returns false.
     bool readPage(QNetworkReply *reply, QString *page);
     void formReceived(QNetworkReply *reply, const QString &page);
-    void finish(Outcome outcome, const QString &text);
+    void finish(Outcome outcome, const QString &text) override;
 
     ServerConfig m_config;
     CommandForm::Target m_target;

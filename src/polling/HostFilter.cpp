@@ -1,7 +1,7 @@
 #include "HostFilter.h"
 
+#include "LinePatterns.h"
 #include "ServerConfig.h"
-#include "StatusPatterns.h"
 
 HostFilter::HostFilter(const ServerConfig &config)
     : m_names(config.HostsList)
@@ -11,7 +11,7 @@ HostFilter::HostFilter(const ServerConfig &config)
 {
     if (m_useRegExp) {
         for (const QString &entry : config.HostsList) {
-            QRegularExpression pattern = StatusPatterns::userPattern(entry);
+            QRegularExpression pattern = LinePatterns::userPattern(entry);
             if (pattern.isValid())
                 m_patterns.append(pattern);
         }
@@ -22,7 +22,7 @@ bool HostFilter::isHostListed(const QString &name) const
 {
     if (m_useRegExp) {
         for (const QRegularExpression &pattern : m_patterns) {
-            if (StatusPatterns::foundIn(pattern, name))
+            if (LinePatterns::foundIn(pattern, name))
                 return true;
         }
         return false;

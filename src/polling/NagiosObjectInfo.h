@@ -8,8 +8,9 @@
 struct NagiosObjectInfo
 {
     // Whether someone is on it: a problem can be acknowledged, in a scheduled
-    // downtime, or both. Not part of the state: handling a problem is no news.
-    enum HandledMark { NotHandled = 0, Acknowledged = 1, InDowntime = 2 };
+    // downtime, or both; an Alertmanager alert silenced or inhibited. Not part
+    // of the state: handling a problem is no news.
+    enum HandledMark { NotHandled = 0, Acknowledged = 1, InDowntime = 2, Silenced = 4, Inhibited = 8 };
     // Whether Nagios is still retrying the check (soft) or has settled on the
     // state (hard). The status pages do not tell; only the JSON source does.
     enum StateType { StateTypeUnknown = 0, SoftState = 1, HardState = 2 };

@@ -1,43 +1,5 @@
 #include "ProblemSource.h"
 
-#include "IcingaSource.h"
-#include "NagiosJsonSource.h"
-#include "NagiosPagesSource.h"
-#include "ServerConfig.h"
-#include "StatusPatterns.h"
-
-std::unique_ptr<ProblemSource> ProblemSource::create(const ServerConfig &config)
-{
-    if (config.isIcinga2())
-        return std::make_unique<IcingaSource>();
-    switch (config.DataSource) {
-    case ServerConfig::JsonSource:
-        return std::make_unique<NagiosJsonSource>(false);
-    case ServerConfig::AutoSource:
-        return std::make_unique<NagiosJsonSource>(true);
-    case ServerConfig::PagesSource:
-        break;
-    }
-    return std::make_unique<NagiosPagesSource>();
-}
-
-bool ProblemSource::serves(const ServerConfig &before, const ServerConfig &after)
-{
-    return before.ServerType == after.ServerType && before.DataSource == after.DataSource
-        && before.ServerAddress == after.ServerAddress
-        && before.ServerPort == after.ServerPort && before.UserDefNagiosExecDir == after.UserDefNagiosExecDir;
-}
-
-QString ProblemSource::problemsPage(const ServerConfig &config, Part part)
-{
-    if (config.isIcinga2()) {
-        return IcingaSource::pageAddress(config, part == Hosts ? QStringLiteral("monitoring/list/hosts?host_problem=1")
-                                                               : QStringLiteral("monitoring/list/services?service_problem=1"));
-    }
-    return StatusPatterns::serverUrlPrefix(config)
-        + (part == Hosts ? config.UserDefHostsRequest : config.UserDefServicesRequest);
-}
-
 ProblemSource::Request ProblemSource::streamRequest(const ServerConfig &) const
 {
     return Request();

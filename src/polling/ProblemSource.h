@@ -77,6 +77,8 @@ public:
 
     virtual ~ProblemSource() = default;
 
+    // These three are answered by the kinds' registry (src/kinds), which
+    // knows every kind; polling knows none.
     // The source for the profile's kind of server and data source.
     static std::unique_ptr<ProblemSource> create(const ServerConfig &config);
     // A source made for `before` serves `after` too, keeping what it learnt

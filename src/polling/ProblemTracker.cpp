@@ -1,9 +1,9 @@
 #include "ProblemTracker.h"
 
 #include "HostFilter.h"
+#include "LinePatterns.h"
 #include "ServerConfig.h"
 #include "ServiceListFilter.h"
-#include "StatusPatterns.h"
 
 #include <algorithm>
 
@@ -40,7 +40,7 @@ QString absoluteLink(const ServerConfig &config, const QString &link)
     if (link.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
         || link.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
         return link;
-    return StatusPatterns::objectLink(config, link);
+    return LinePatterns::objectLink(config, link);
 }
 
 } // namespace
@@ -105,7 +105,7 @@ QList<NagiosObjectInfo> ProblemTracker::pass(ObjectType type, const QList<Scanne
         const QString key = keyOf(line);
         const QString folded = key.toCaseFolded();
         QString status = withoutPrefix(line.status, prefix);
-        const int marks = line.handled | StatusPatterns::takeHandledSuffix(status);
+        const int marks = line.handled | LinePatterns::takeHandledSuffix(status);
         if (seen.contains(folded))
             continue;
         seen.insert(folded, Seen{status, marks, &line});

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "NagiosObjectInfo.h"
-#include "StatusPageScanner.h"
+#include "ScannedLine.h"
 
 #include <QHash>
 #include <QList>

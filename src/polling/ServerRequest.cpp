@@ -52,7 +52,10 @@ QNetworkRequest make(const ServerConfig &config, const QUrl &url)
     // connection, and a CGI page gains nothing from it.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     ProgramVersion::identify(request);
-    if (config.UseHTTPAuth) {
+    if (config.UseHTTPAuth && config.UseBearerToken && config.isAlertmanager()) {
+        // The password slot holds the token an authenticating proxy wants.
+        request.setRawHeader("Authorization", "Bearer " + config.Password.toUtf8());
+    } else if (config.UseHTTPAuth) {
         // Sent up front: one round trip, and the manager caches nothing.
         const QByteArray credentials = (config.Login + QLatin1Char(':') + config.Password).toUtf8();
         request.setRawHeader("Authorization", "Basic " + credentials.toBase64());

@@ -1,6 +1,6 @@
 #include "ServiceFilter.h"
 
-#include "StatusPatterns.h"
+#include "LinePatterns.h"
 
 ServiceFilter::ServiceFilter(const QString &entry)
 {
@@ -11,9 +11,9 @@ ServiceFilter::ServiceFilter(const QString &entry)
     hosts = parts.mid(1);
     // QRegularExpression compiles on first use, so these cost nothing when
     // the profile compares names literally.
-    m_servicePattern = StatusPatterns::userPattern(service);
+    m_servicePattern = LinePatterns::userPattern(service);
     for (const QString &host : std::as_const(hosts))
-        m_hostPatterns.append(StatusPatterns::userPattern(host));
+        m_hostPatterns.append(LinePatterns::userPattern(host));
 }
 
 bool ServiceFilter::matches(const QString &serviceName, const QString &hostName, bool useRegExp) const
@@ -21,12 +21,12 @@ bool ServiceFilter::matches(const QString &serviceName, const QString &hostName,
     if (service.isEmpty())
         return false;
     if (useRegExp) {
-        if (!StatusPatterns::foundIn(m_servicePattern, serviceName))
+        if (!LinePatterns::foundIn(m_servicePattern, serviceName))
             return false;
         if (hosts.isEmpty())
             return true;
         for (const QRegularExpression &pattern : m_hostPatterns) {
-            if (StatusPatterns::foundIn(pattern, hostName))
+            if (LinePatterns::foundIn(pattern, hostName))
                 return true;
         }
         return false;

@@ -10,6 +10,7 @@ const char *const defaultServicesRequest = "status.cgi?host=all&servicestatustyp
 const char *const defaultHttpPort = "80";
 const char *const defaultHttpsPort = "443";
 const char *const defaultIcingaApiPort = "5665";
+const char *const defaultAlertmanagerPort = "9093";
 const char *const defaultAutoCloseTime = "10";
 const char *const defaultHostsRegExp =
     "^\\s*<td .*\\s?class=['\"](statusHOSTDOWN|statusHOSTUNREACHABLE)['\"]\\s?.*><a href=['\"](\\S+)['\"].*>(.+)</a>";
@@ -38,12 +39,25 @@ ServerConfig::DataSourceKind ServerConfig::dataSourceFromName(const QString &nam
 
 QString ServerConfig::serverTypeName(ServerKind kind)
 {
-    return QLatin1String(kind == Icinga2Server ? "icinga2" : "nagios");
+    switch (kind) {
+    case Icinga2Server:
+        return QStringLiteral("icinga2");
+    case AlertmanagerServer:
+        return QStringLiteral("alertmanager");
+    case NagiosServer:
+        break;
+    }
+    return QStringLiteral("nagios");
 }
 
 ServerConfig::ServerKind ServerConfig::serverTypeFromName(const QString &name)
 {
-    return name.trimmed().toLower() == QLatin1String("icinga2") ? Icinga2Server : NagiosServer;
+    const QString key = name.trimmed().toLower();
+    if (key == QLatin1String("icinga2"))
+        return Icinga2Server;
+    if (key == QLatin1String("alertmanager"))
+        return AlertmanagerServer;
+    return NagiosServer;
 }
 
 QString ServerConfig::defaultPort(bool https)
@@ -53,7 +67,29 @@ QString ServerConfig::defaultPort(bool https)
 
 QString ServerConfig::defaultPort(ServerKind kind, bool https)
 {
+    if (kind == AlertmanagerServer)
+        return QString::fromLatin1(defaultAlertmanagerPort);
     return kind == Icinga2Server ? QString::fromLatin1(defaultIcingaApiPort) : defaultPort(https);
+}
+
+QString ServerConfig::normalizedApiPath(const QString &path)
+{
+    const QString trimmed = path.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("/") : normalizedExecDir(trimmed);
+}
+
+QString ServerConfig::apiAddress() const
+{
+    QString url = QLatin1String(UseHTTPS ? "https://" : "http://") + ServerAddress;
+    if (ServerPort != defaultPort(UseHTTPS))
+        url += QLatin1Char(':') + ServerPort;
+    return url + normalizedApiPath(ApiPath);
+}
+
+QString ServerConfig::webAddress() const
+{
+    const QString web = AlertmanagerUrl.trimmed();
+    return web.isEmpty() ? apiAddress() : web;
 }
 
 QString ServerConfig::normalizedExecDir(const QString &path)
@@ -127,5 +163,7 @@ bool ServerConfig::operator==(const ServerConfig &o) const
         && DataSource == o.DataSource && HardStatesOnly == o.HardStatesOnly
         && AnnounceWorsening == o.AnnounceWorsening
         && ServerType == o.ServerType && CACertificate == o.CACertificate && IcingaWebUrl == o.IcingaWebUrl
-        && FailAfterSeconds == o.FailAfterSeconds && RequestTimeout == o.RequestTimeout;
+        && FailAfterSeconds == o.FailAfterSeconds && RequestTimeout == o.RequestTimeout
+        && ApiPath == o.ApiPath && AlertmanagerUrl == o.AlertmanagerUrl && SeverityLabel == o.SeverityLabel
+        && UseBearerToken == o.UseBearerToken;
 }

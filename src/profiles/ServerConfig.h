@@ -11,6 +11,7 @@ extern const char *const defaultServicesRequest;
 extern const char *const defaultHttpPort;
 extern const char *const defaultHttpsPort;
 extern const char *const defaultIcingaApiPort;
+extern const char *const defaultAlertmanagerPort;
 extern const char *const defaultAutoCloseTime;
 extern const char *const defaultHostsRegExp;
 extern const char *const defaultSrvcsRegExp;
@@ -21,9 +22,10 @@ struct ServerConfig
     // Nagios 4's statusjson.cgi, or the JSON CGI when the server has it and
     // the pages otherwise.
     enum DataSourceKind { PagesSource = 0, JsonSource = 1, AutoSource = 2 };
-    // The kind of server: Nagios (its CGIs) or Icinga 2 (its REST API, always
-    // over HTTPS, the port stored under HTTPSPort).
-    enum ServerKind { NagiosServer = 0, Icinga2Server = 1 };
+    // The kind of server: Nagios (its CGIs), Icinga 2 (its REST API, always
+    // over HTTPS, the port stored under HTTPSPort) or Prometheus Alertmanager
+    // (its API v2, over HTTP or HTTPS).
+    enum ServerKind { NagiosServer = 0, Icinga2Server = 1, AlertmanagerServer = 2 };
 
     QString ProfileName;
     bool ProfileEnabled = true;
@@ -89,6 +91,17 @@ struct ServerConfig
     // Icinga 2: base address of Icinga Web 2, for the objects' pages. Empty:
     // the profile's objects have no page.
     QString IcingaWebUrl;
+    // Alertmanager: the path its API is under behind a reverse proxy
+    // ("/alertmanager"); empty: at the root.
+    QString ApiPath;
+    // Alertmanager: the web UI's address, for the alerts' pages. Empty: the
+    // API's own address.
+    QString AlertmanagerUrl;
+    // Alertmanager: the label giving an alert's state.
+    QString SeverityLabel = QStringLiteral("severity");
+    // Alertmanager: the password in the credential store is a token, sent as
+    // "Authorization: Bearer" instead of the login and password.
+    bool UseBearerToken = false;
     // A known problem that moves to a worse state (warning to critical,
     // unreachable to down) is announced like a new one.
     bool AnnounceWorsening = false;
@@ -111,16 +124,25 @@ struct ServerConfig
     static QString dataSourceName(DataSourceKind kind);
     static DataSourceKind dataSourceFromName(const QString &name);
 
-    // The stored values of ServerType: "nagios", "icinga2". Anything else, or
-    // no value, reads as Nagios.
+    // The stored values of ServerType: "nagios", "icinga2", "alertmanager".
+    // Anything else, or no value, reads as Nagios.
     static QString serverTypeName(ServerKind kind);
     static ServerKind serverTypeFromName(const QString &name);
 
     // The port a profile gets when none is given for its protocol.
     static QString defaultPort(bool https);
-    // Likewise for a kind of server: Icinga 2's API listens on 5665.
+    // Likewise for a kind of server: Icinga 2's API listens on 5665,
+    // Alertmanager on 9093 (with HTTP and HTTPS alike).
     static QString defaultPort(ServerKind kind, bool https);
     bool isIcinga2() const { return ServerType == Icinga2Server; }
+    bool isAlertmanager() const { return ServerType == AlertmanagerServer; }
+
+    // "alertmanager" -> "/alertmanager/", "" -> "/".
+    static QString normalizedApiPath(const QString &path);
+    // "http[s]://address[:port]" with ApiPath, ending in "/": the API's base.
+    QString apiAddress() const;
+    // Alertmanager's web UI: AlertmanagerUrl, else the API's own address.
+    QString webAddress() const;
 
     // "nagios/cgi-bin" -> "/nagios/cgi-bin/", "" -> "/".
     static QString normalizedExecDir(const QString &path);

@@ -100,6 +100,10 @@ ServerConfig SettingsStore::readServerConfig(QSettings &s)
     c.HardStatesOnly = s.value(QStringLiteral("HardStatesOnly"), d.HardStatesOnly).toBool();
     c.CACertificate = s.value(QStringLiteral("CACertificate"), d.CACertificate).toString();
     c.IcingaWebUrl = s.value(QStringLiteral("IcingaWebUrl"), d.IcingaWebUrl).toString();
+    c.ApiPath = s.value(QStringLiteral("ApiPath"), d.ApiPath).toString();
+    c.AlertmanagerUrl = s.value(QStringLiteral("AlertmanagerUrl"), d.AlertmanagerUrl).toString();
+    c.SeverityLabel = s.value(QStringLiteral("SeverityLabel"), d.SeverityLabel).toString();
+    c.UseBearerToken = s.value(QStringLiteral("UseBearerToken"), d.UseBearerToken).toBool();
     c.AnnounceWorsening = s.value(QStringLiteral("AnnounceWorsening"), d.AnnounceWorsening).toBool();
     c.FailAfterSeconds = secondsValue(s, QStringLiteral("FailAfterSeconds"), d.FailAfterSeconds,
                                       ServerConfig::minFailAfterSeconds, ServerConfig::maxFailAfterSeconds);
@@ -167,6 +171,12 @@ void SettingsStore::writeServerConfig(QSettings &s, const ServerConfig &c)
     s.setValue(QStringLiteral("ServerType"), ServerConfig::serverTypeName(c.ServerType));
     s.setValue(QStringLiteral("CACertificate"), c.CACertificate);
     s.setValue(QStringLiteral("IcingaWebUrl"), c.IcingaWebUrl);
+    if (c.isAlertmanager()) {
+        s.setValue(QStringLiteral("ApiPath"), c.ApiPath);
+        s.setValue(QStringLiteral("AlertmanagerUrl"), c.AlertmanagerUrl);
+        s.setValue(QStringLiteral("SeverityLabel"), c.SeverityLabel);
+        s.setValue(QStringLiteral("UseBearerToken"), c.UseBearerToken);
+    }
     s.setValue(QStringLiteral("AnnounceWorsening"), c.AnnounceWorsening);
     s.setValue(QStringLiteral("FailAfterSeconds"), c.FailAfterSeconds);
     s.setValue(QStringLiteral("RequestTimeout"), c.RequestTimeout);

@@ -1,23 +1,12 @@
 #include "IcingaSandbox.h"
 
-#include "SandboxScript.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QEventLoop>
 #include <QFile>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
+#include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QTcpServer>
-#include <QTemporaryDir>
-#include <QTimer>
 
 const QString IcingaSandbox::hostWeb01 = QStringLiteral("web01");
 const QString IcingaSandbox::hostDbPrimary = QStringLiteral("DB-Primary");
@@ -30,34 +19,16 @@ const QString IcingaSandbox::userSandbox = QStringLiteral("sandbox");
 
 namespace {
 
-// Bounds that only catch a hang: a start takes a few seconds, on a busy
+// A bound that only catches a hang: a start takes a few seconds, on a busy
 // machine up to a minute (the CA's key).
 constexpr int startTimeoutSeconds = 180;
-constexpr int commandTimeoutSeconds = 60;
-
-quint16 pickFreePort()
-{
-    QTcpServer server;
-    return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
-}
 
 } // namespace
 
-IcingaSandbox::IcingaSandbox() = default;
-
-IcingaSandbox::~IcingaSandbox()
+IcingaSandbox::IcingaSandbox()
+    : ScriptSandbox(QStringLiteral(VIGITRAY_TESTS_DIR "/support/icinga2/icinga2-sandbox.sh"), QStringLiteral("Icinga 2"),
+                    QStringLiteral("icinga2"), startTimeoutSeconds)
 {
-    stop();
-}
-
-QString IcingaSandbox::scriptPath()
-{
-    return QStringLiteral(VIGITRAY_TESTS_DIR "/support/icinga2/icinga2-sandbox.sh");
-}
-
-QString IcingaSandbox::dir() const
-{
-    return m_dir ? m_dir->path() : QString();
 }
 
 QString IcingaSandbox::caCertificate() const
@@ -70,102 +41,15 @@ QString IcingaSandbox::foreignCaCertificate() const
     return dir() + QStringLiteral("/foreign-ca.crt");
 }
 
-bool IcingaSandbox::start(QString *error)
-{
-    stop();
-    QString reason;
-    // Only a lost race for the port is worth another try.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vigitray-icinga2-XXXXXX"));
-        if (!m_dir->isValid()) {
-            reason = QStringLiteral("cannot create a temporary directory: ") + m_dir->errorString();
-            break;
-        }
-        m_port = pickFreePort();
-        if (m_port == 0) {
-            reason = QStringLiteral("no free port on 127.0.0.1");
-            break;
-        }
-        QString output;
-        m_running = true; // so that stop() cleans up after a half-done start
-        if (runScript({QStringLiteral("start"), dir(), QStringLiteral("--port"), QString::number(m_port),
-                       QStringLiteral("--owner-pid"), QString::number(QCoreApplication::applicationPid()),
-                       QStringLiteral("--timeout"), QString::number(startTimeoutSeconds - 30)},
-                      startTimeoutSeconds, &output))
-            return true;
-        reason = QStringLiteral("the Icinga 2 sandbox did not start: ") + output.trimmed();
-        stop();
-        if (!output.contains(QLatin1String("Address already in use")))
-            break;
-    }
-    m_dir.reset();
-    if (error)
-        *error = reason;
-    return false;
-}
-
-void IcingaSandbox::stop()
-{
-    if (m_dir && m_running) {
-        // Synchronous: also called from the destructor, maybe without an event loop.
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral("/bin/bash"), {scriptPath(), QStringLiteral("stop"), dir()});
-        if (!process.waitForFinished(commandTimeoutSeconds * 1000)) {
-            qWarning("IcingaSandbox: the stop command hangs; killing it");
-            process.kill();
-            process.waitForFinished(5000);
-        } else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-            qWarning("IcingaSandbox: stop failed: %s", process.readAll().constData());
-        }
-    }
-    m_running = false;
-    m_dir.reset();
-}
-
-bool IcingaSandbox::pause(QString *error)
-{
-    QString output;
-    if (m_dir && runScript({QStringLiteral("stop"), dir()}, commandTimeoutSeconds, &output))
-        return true;
-    if (error)
-        *error = output.trimmed();
-    return false;
-}
-
-bool IcingaSandbox::resume(QString *error)
-{
-    QString output;
-    if (m_dir
-        && runScript({QStringLiteral("start"), dir(), QStringLiteral("--keep-state"), QStringLiteral("--timeout"),
-                      QString::number(startTimeoutSeconds - 30)},
-                     startTimeoutSeconds, &output))
-        return true;
-    if (error)
-        *error = output.trimmed();
-    return false;
-}
-
 bool IcingaSandbox::setHostState(const QString &host, const QString &state, const QString &output, QString *error)
 {
-    QString said;
-    if (runScript({QStringLiteral("set-host"), dir(), host, state, output}, commandTimeoutSeconds, &said))
-        return true;
-    if (error)
-        *error = said.trimmed();
-    return false;
+    return runCommand({QStringLiteral("set-host"), dir(), host, state, output}, error);
 }
 
 bool IcingaSandbox::setServiceState(const QString &host, const QString &service, const QString &state,
                                     const QString &output, QString *error)
 {
-    QString said;
-    if (runScript({QStringLiteral("set-service"), dir(), host, service, state, output}, commandTimeoutSeconds,
-                  &said))
-        return true;
-    if (error)
-        *error = said.trimmed();
-    return false;
+    return runCommand({QStringLiteral("set-service"), dir(), host, service, state, output}, error);
 }
 
 QString IcingaSandbox::password(const QString &user) const
@@ -179,8 +63,7 @@ QString IcingaSandbox::password(const QString &user) const
 QByteArray IcingaSandbox::api(const QByteArray &method, const QString &path, const QByteArray &body, int *status,
                               const QString &user) const
 {
-    QNetworkAccessManager network;
-    QNetworkRequest request{QUrl(QStringLiteral("https://%1:%2%3").arg(address()).arg(m_port).arg(path))};
+    QNetworkRequest request{QUrl(QStringLiteral("https://%1:%2%3").arg(address()).arg(port()).arg(path))};
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setCaCertificates(QSslCertificate::fromPath(caCertificate()));
     request.setSslConfiguration(tls);
@@ -190,16 +73,7 @@ QByteArray IcingaSandbox::api(const QByteArray &method, const QString &path, con
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
     if (method == "POST" && path.startsWith(QLatin1String("/v1/objects/")))
         request.setRawHeader("X-HTTP-Method-Override", "GET");
-    QNetworkReply *reply = network.sendCustomRequest(request, method, body);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(commandTimeoutSeconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
-    if (status)
-        *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray answer = reply->readAll();
-    delete reply;
-    return answer;
+    return send(request, method, body, status);
 }
 
 QVariant IcingaSandbox::attribute(const QString &host, const QString &service, const QString &name) const
@@ -231,7 +105,7 @@ ServerConfig IcingaSandbox::profile(const QString &user, int period) const
     config.ServerType = ServerConfig::Icinga2Server;
     config.ServerAddress = address();
     config.UseHTTPS = true;
-    config.ServerPort = QString::number(m_port);
+    config.ServerPort = QString::number(port());
     config.RequestPeriod = period;
     config.UseHTTPAuth = true;
     config.Login = user;
@@ -241,9 +115,4 @@ ServerConfig IcingaSandbox::profile(const QString &user, int period) const
     config.applyEffectiveValues();
     config.ConfigValid = true;
     return config;
-}
-
-bool IcingaSandbox::runScript(const QStringList &arguments, int timeoutSeconds, QString *output) const
-{
-    return SandboxScript::run(scriptPath(), arguments, timeoutSeconds, output);
 }

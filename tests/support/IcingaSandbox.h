@@ -4,16 +4,14 @@
 // a free port.
 #pragma once
 
+#include "ScriptSandbox.h"
 #include "ServerConfig.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <memory>
 
-class QTemporaryDir;
-
-class IcingaSandbox
+class IcingaSandbox : public ScriptSandbox
 {
 public:
     // The objects (see the head of icinga2-sandbox.sh); every state is hard
@@ -36,24 +34,9 @@ public:
     static const QString userLimited;
     static const QString userSandbox;
 
+    // start() returns once every object has a first result (UP or OK);
+    // resume() keeps the states, acknowledgements and downtimes.
     IcingaSandbox();
-    ~IcingaSandbox();
-    IcingaSandbox(const IcingaSandbox &) = delete;
-    IcingaSandbox &operator=(const IcingaSandbox &) = delete;
-
-    // Creates a temporary directory, picks a free port on 127.0.0.1 and
-    // starts Icinga 2; returns once every object has a first result (UP or
-    // OK). On failure returns false with the reason in *error, and leaves
-    // nothing running.
-    bool start(QString *error = nullptr);
-    // Stops the daemon and removes the directory; also done by the destructor.
-    void stop();
-    // Stops only the daemon; the directory and what Icinga saved stay, for
-    // resume(), which starts it again on the same port with the same states,
-    // acknowledgements and downtimes.
-    bool pause(QString *error = nullptr);
-    bool resume(QString *error = nullptr);
-    bool isRunning() const { return m_running; }
 
     // A check result now, and the object's own check reporting the same from
     // now on. Hosts: "UP", "DOWN"; services: "OK", "WARNING", "CRITICAL",
@@ -80,17 +63,7 @@ public:
     ServerConfig profile(const QString &user = userVigitray, int period = 300) const;
 
     static QString address() { return QStringLiteral("127.0.0.1"); }
-    quint16 port() const { return m_port; }
-    QString dir() const;
     // The CA that signed the server's certificate, and one that signed nothing here.
     QString caCertificate() const;
     QString foreignCaCertificate() const;
-    static QString scriptPath();
-
-private:
-    bool runScript(const QStringList &arguments, int timeoutSeconds, QString *output) const;
-
-    quint16 m_port = 0;
-    bool m_running = false;
-    std::unique_ptr<QTemporaryDir> m_dir;
 };

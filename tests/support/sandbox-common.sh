@@ -1,5 +1,6 @@
 # Helpers shared by the sandbox scripts (nagios/nagios-sandbox.sh,
-# icinga2/icinga2-sandbox.sh); sourced, never run. The sourcing script sets
+# icinga2/icinga2-sandbox.sh, alertmanager/alertmanager-sandbox.sh); sourced,
+# never run. The sourcing script sets
 # `me` (its name, for messages) first.
 
 die() {
@@ -95,4 +96,34 @@ watch_owner() {
     SANDBOX_WATCHDOG_PID=$$ cmd_stop "$dir" || true
     [[ -f $dir/$MARKER ]] && rm -rf "$dir"
     return 0
+}
+
+# A sandbox directory as an absolute path; only letters, digits and . _ + / -
+# (it goes into configuration files unquoted). nagios-sandbox.sh defines its
+# own after sourcing this file.
+sandbox_path() {
+    local dir=$1
+    [[ $dir =~ ^[A-Za-z0-9._+/-]+$ ]] || die "the sandbox path may hold only letters, digits and . _ + / -: $dir"
+    [[ $dir == /* ]] || dir=$PWD/$dir
+    printf '%s' "$dir"
+}
+
+# The arguments of `start DIR --port P [--owner-pid PID] [--timeout S]
+# [--keep-state]`: sets the caller's dir, port, owner_pid, timeout and keep,
+# which it declares local.
+parse_start_arguments() {
+    [[ $# -ge 1 ]] || usage
+    dir=$(sandbox_path "$1")
+    shift
+    port="" owner_pid="" timeout=60 keep=0
+    while [[ $# -gt 0 ]]; do
+        case $1 in
+        --port) port=${2:?--port needs a value}; shift 2 ;;
+        --owner-pid) owner_pid=${2:?--owner-pid needs a value}; shift 2 ;;
+        --timeout) timeout=${2:?--timeout needs a value}; shift 2 ;;
+        --keep-state) keep=1; shift ;;
+        *) usage ;;
+        esac
+    done
+    [[ -z $owner_pid || $owner_pid =~ ^[0-9]+$ ]] || die "--owner-pid needs a number"
 }

@@ -67,16 +67,10 @@ NODE_NAME=vigitray-sandbox
 
 me=${0##*/}
 
-# die, help_text, usage, is_our_process, read_pid, terminate, watch_owner
+# die, help_text, usage, is_our_process, read_pid, terminate, watch_owner,
+# sandbox_path, parse_start_arguments
 # shellcheck source=../sandbox-common.sh
 source "$(dirname -- "${BASH_SOURCE[0]}")/../sandbox-common.sh"
-
-sandbox_path() {
-    local dir=$1
-    [[ $dir =~ ^[A-Za-z0-9._+/-]+$ ]] || die "the sandbox path may hold only letters, digits and . _ + / -: $dir"
-    [[ $dir == /* ]] || dir=$PWD/$dir
-    printf '%s' "$dir"
-}
 
 # The daemon's processes: icinga2 forks a worker and a process spawner; all
 # carry the sandbox's configuration path in their command line.
@@ -277,23 +271,11 @@ set_result() {
 # --- commands ----------------------------------------------------------------
 
 cmd_start() {
-    [[ $# -ge 1 ]] || usage
-    local dir port="" owner_pid="" timeout=60 keep=0
-    dir=$(sandbox_path "$1")
-    shift
-    while [[ $# -gt 0 ]]; do
-        case $1 in
-        --port) port=${2:?--port needs a value}; shift 2 ;;
-        --owner-pid) owner_pid=${2:?--owner-pid needs a value}; shift 2 ;;
-        --timeout) timeout=${2:?--timeout needs a value}; shift 2 ;;
-        --keep-state) keep=1; shift ;;
-        *) usage ;;
-        esac
-    done
+    local dir port owner_pid timeout keep
+    parse_start_arguments "$@"
     [[ -x $ICINGA2_BIN ]] || die "$ICINGA2_BIN not found: install icinga2-bin and icinga2-common"
     command -v curl >/dev/null || die "curl not found"
     command -v openssl >/dev/null || die "openssl not found"
-    [[ -z $owner_pid || $owner_pid =~ ^[0-9]+$ ]] || die "--owner-pid needs a number"
 
     if [[ $keep == 1 ]]; then
         [[ -f $dir/$MARKER ]] || die "$dir is not an Icinga 2 sandbox directory"
