@@ -59,9 +59,12 @@ depends)
     grep -q 'libqt6core6 (>= ' <<<"$depends" || fail "no versioned Qt dependency: not computed from the binary"
     grep -qx 'libsecret-1-0' <<<"$names" || fail "libsecret-1-0 (loaded by QtKeychain at run time) is missing"
     unpack
-    # Every library the program links comes from a package in Depends.
+    # Every library the program links comes from a package in Depends. Only
+    # the libraries of the program's own architecture count: a 32-bit copy
+    # (libc6-i386, which the sanitizer build's packages bring) is no owner.
+    multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
     for soname in $(readelf -d "$unpacked/usr/bin/vigitray" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-        owner=$(dpkg -S "*/$soname" 2>/dev/null | head -1 | cut -d: -f1) || true
+        owner=$(dpkg -S "*/$multiarch/$soname" 2>/dev/null | head -1 | cut -d: -f1) || true
         [ -n "$owner" ] || fail "no installed package provides $soname"
         grep -qx "$owner" <<<"$names" || fail "$soname comes from $owner, which is not in Depends"
         echo "$soname: $owner"
