@@ -80,11 +80,15 @@ void capBody(QNetworkReply *reply, qint64 maxBytes)
     // A page far beyond any real CGI page (or a body that never ends) would
     // only eat memory: give it up as an error.
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 received, qint64) {
-        if (received > maxBytes && !reply->property(tooLargeProperty).toBool()) {
-            reply->setProperty(tooLargeProperty, true);
-            reply->abort();
-        }
+        if (received > maxBytes && !tooLarge(reply))
+            giveUpTooLarge(reply);
     });
+}
+
+void giveUpTooLarge(QNetworkReply *reply)
+{
+    reply->setProperty(tooLargeProperty, true);
+    reply->abort();
 }
 
 void boundReadBuffer(QNetworkReply *reply)

@@ -34,6 +34,8 @@ constexpr qint64 readBufferBytes = qint64(1) * 1024 * 1024;
 // take the body as it comes (readyRead), and count it against its own cap:
 // a body never sits in memory beyond what the reader keeps plus the buffer.
 void boundReadBuffer(QNetworkReply *reply);
+// Ends the reply as an error for its size; tooLarge() then tells.
+void giveUpTooLarge(QNetworkReply *reply);
 bool tooLarge(const QNetworkReply *reply);
 
 // The request failed below HTTP: no answer, or a connection lost or a proxy

@@ -39,7 +39,6 @@ constexpr int settlePollSeconds = 5;
 constexpr qint64 unknownBeatSilenceMs = 10 * 60 * 1000;
 
 const char timedOutProperty[] = "vigitrayTimedOut";
-const char tooLargeProperty[] = "vigitrayTooLarge";
 
 } // namespace
 
@@ -254,8 +253,7 @@ void ServerSession::drainReply(QNetworkReply *reply)
         // ends: given up as an error before it eats the memory.
         currentBody.clear();
         currentBodyBytes = 0;
-        reply->setProperty(tooLargeProperty, true);
-        reply->abort();
+        ServerRequest::giveUpTooLarge(reply);
         return;
     }
     if (!bytes.isEmpty())
@@ -325,7 +323,7 @@ void ServerSession::processReply(QNetworkReply *reply)
     const int id = reply->property(requestIdProperty).toInt();
     if (id != hostsRequestId && id != srvcsRequestId)
         return;
-    if (reply->property(tooLargeProperty).toBool()) {
+    if (ServerRequest::tooLarge(reply)) {
         queuedRequests.clear();
         processError(tr("HTTP error ocurred: the server's page is larger than %1 MiB.\n"
                         "Monitoring for this profile is impossible.")
